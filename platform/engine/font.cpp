@@ -40,7 +40,9 @@ const FamilyFiles kDejaSerif{"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuS
                              "DejaVuSerif-BoldItalic.ttf", 0};
 const FamilyFiles kDejaMono{"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
                             "DejaVuSansMono-BoldOblique.ttf", 0};
-const FamilyFiles kZenHei{"wqy-zenhei.ttc", nullptr, nullptr, nullptr, 0};
+// The "Sharp" face of the collection carries bitmap strikes: small Chinese user-interface text
+// comes out whole in one bit per pixel, as SimSun's own strikes do, where the outlines lose strokes.
+const FamilyFiles kZenHei{"wqy-zenhei.ttc", nullptr, nullptr, nullptr, 2};
 const FamilyFiles kZenHeiMono{"wqy-zenhei.ttc", nullptr, nullptr, nullptr, 1};
 
 struct TableEntry {

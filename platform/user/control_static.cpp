@@ -67,8 +67,9 @@ void Paint(HWND hwnd, HDC hdc) {
       if (bg) FillRect(hdc, &rc, bg);
       HGDIOBJ old = SelectObject(hdc, WindowFont(hwnd));
       UINT fmt = type == SS_CENTER ? RV_DT_CENTER : type == SS_RIGHT ? RV_DT_RIGHT : RV_DT_LEFT;
-      if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) fmt |= RV_DT_SINGLELINE;
-      else fmt |= RV_DT_WORDBREAK;
+      // A left-aligned text without word wrap still breaks at its line breaks.
+      if (type == SS_SIMPLE) fmt |= RV_DT_SINGLELINE;
+      else if (type != SS_LEFTNOWORDWRAP) fmt |= RV_DT_WORDBREAK;
       if (w->style & SS_CENTERIMAGE) fmt |= RV_DT_VCENTER | RV_DT_SINGLELINE;
       DrawTextIn(hdc, w->text, rc, fmt, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
       SelectObject(hdc, old);

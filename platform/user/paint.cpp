@@ -201,7 +201,7 @@ void PaintTree(HWND hwnd) {
       RECT cap{c.left, c.top - GetSystemMetrics(SM_CYCAPTION), c.right, c.top - 1};
       bool active = GetActiveWindow() == hwnd || !w->parent;
       FillSolid(hdc, cap, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-      HFONT old = static_cast<HFONT>(SelectObject(hdc, DefaultGuiFont()));
+      HFONT old = static_cast<HFONT>(SelectObject(hdc, CaptionFont()));
       RECT tr{cap.left + 4, cap.top, cap.right - 4, cap.bottom};
       DrawTextIn(hdc, w->text, tr, RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE, GetSysColor(COLOR_CAPTIONTEXT));
       SelectObject(hdc, old);

@@ -45,22 +45,35 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
       return false;
     }
   }
-  auto full = [&](const char16_t* leaf) { return folder + u"\\" + leaf; };
-  std::u16string driver = full(u"RV442dr.dll"), data = full(u"RV442.dat"), config = full(u"RV442pi.dll"),
-                 help = full(u"RV442ui.hlp");
-  std::u16string dependents = std::u16string(u"RV442ui.dll") + u'\0' + u"RV442rc.dll" + u'\0' + u"RV44xWM.dat" + u'\0' +
-                              u"RV442lm.dll" + u'\0' + u'\0';
-  std::u16string name = kModelName, env = u"Windows NT x86", monitor = u"Hadrel RV4400 Language Monitor";
+  DriverRegistration driver;
+  driver.name = kModelName;
+  driver.environment = u"Windows NT x86";
+  driver.folder = folder;
+  driver.driver = u"RV442dr.dll";
+  driver.data = u"RV442.dat";
+  driver.config = u"RV442pi.dll";
+  driver.help = u"RV442ui.hlp";
+  driver.dependents = std::u16string(u"RV442ui.dll") + u'\0' + u"RV442rc.dll" + u'\0' + u"RV44xWM.dat" + u'\0' +
+                      u"RV442lm.dll" + u'\0' + u'\0';
+  driver.monitor = u"Hadrel RV4400 Language Monitor";
+  return RegisterDriverAndPrinter(driver, printerName, portName, error);
+}
+
+bool RegisterDriverAndPrinter(const DriverRegistration& d, const std::u16string& printerName,
+                              const std::u16string& portName, std::string* error) {
+  auto full = [&](const std::u16string& leaf) { return d.folder + u"\\" + leaf; };
+  std::u16string name = d.name, env = d.environment, driver = full(d.driver), data = full(d.data),
+                 config = full(d.config), help = full(d.help), dependents = d.dependents, monitor = d.monitor;
   DRIVER_INFO_3W info = {};
-  info.cVersion = 3;
+  info.cVersion = d.version;
   info.pName = name.data();
   info.pEnvironment = env.data();
   info.pDriverPath = driver.data();
   info.pDataFile = data.data();
   info.pConfigFile = config.data();
   info.pHelpFile = help.data();
-  info.pDependentFiles = dependents.data();
-  info.pMonitorName = monitor.data();
+  info.pDependentFiles = dependents.empty() ? nullptr : dependents.data();
+  info.pMonitorName = monitor.empty() ? nullptr : monitor.data();
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) {
     *error = "AddPrinterDriver failed with error " + std::to_string(GetLastError());
     return false;

@@ -1,5 +1,6 @@
 // rvmachine: creates and inspects simulated machines.
 #include <model_printer.h>
+#include <previous_model.h>
 #include <system_tools.h>
 #include <winplat/dump.h>
 #include <winplat/machine.h>
@@ -19,6 +20,7 @@ int Usage() {
   std::cerr << "usage: rvmachine [--machine DIR] create [--os 95|98|me|nt4|2000|xp|vista]\n"
                "       rvmachine [--machine DIR] dump\n"
                "       rvmachine [--machine DIR] add-printer --package DIR [--name NAME] [--port PORT]\n"
+               "       rvmachine [--machine DIR] add-previous-model\n"
                "       rvmachine [--machine DIR] reboot\n"
                "       rvmachine [--machine DIR] logon [--wait]\n"
                "       rvmachine [--machine DIR] connect-usb\n"
@@ -106,6 +108,20 @@ int main(int argc, char** argv) {
     if (i + 2 != argc || std::strcmp(argv[i], "--from") != 0) return Usage();
     std::string error;
     if (!rundll32::InstallSystemTools(argv[i + 1], &error)) {
+      std::cerr << "rvmachine: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (command == "add-previous-model") {
+    // The previous model (RV4000) as its own installer left the machine, for its uninstaller.
+    if (i != argc) return Usage();
+    if (!std::filesystem::exists(winplat::Machine().root / "machine.ini")) {
+      std::cerr << "rvmachine: no machine at " << winplat::Machine().root.string() << "\n";
+      return 1;
+    }
+    std::string error;
+    if (!rvinstall::InstallPreviousModel(&error)) {
       std::cerr << "rvmachine: " << error << "\n";
       return 1;
     }

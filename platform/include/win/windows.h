@@ -52,6 +52,7 @@
 #if __has_include(<win/user.h>)
 #include <win/user.h>
 #endif
+#include <win/system_parameters.h>
 #if __has_include(<win/winddiui.h>)
 #include <win/winddiui.h>
 #endif

@@ -230,6 +230,8 @@ LRESULT CopyTextResult(std::u16string_view text, WPARAM count, LPARAM buffer);  
 
 // Drawing helpers for the controls.
 HFONT DefaultGuiFont();
+// The caption bars' font, from the non-client metrics; made once, never deleted.
+HFONT CaptionFont();
 void DrawTextIn(HDC hdc, std::u16string_view text, RECT rect, UINT format, COLORREF color);
 #define RV_DT_LEFT 0x0
 #define RV_DT_CENTER 0x1
