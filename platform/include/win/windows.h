@@ -53,6 +53,7 @@
 #include <win/user.h>
 #endif
 #include <win/system_parameters.h>
+#include <win/cursor.h>
 #if __has_include(<win/winddiui.h>)
 #include <win/winddiui.h>
 #endif
