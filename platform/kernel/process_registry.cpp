@@ -81,18 +81,26 @@ void RemoveOwnEntry() {
   if (!g_registered) return;
   std::error_code ec;
   fs::remove(*g_registered, ec);
+  delete g_registered;
+  g_registered = nullptr;
 }
 
 void RegisterSelf() {
   std::error_code ec;
-  if (!fs::is_directory(Machine().RunDir(), ec)) return;
+  if (!fs::is_directory(Machine().RunDir(), ec)) {
+    RemoveOwnEntry();
+    return;
+  }
   auto exe = OwnExePath();
   RegisterProcess(getpid(), getppid(), ProcessStartTime(getpid()), exe);
   auto own = ResolveWinPath(exe);
   if (own && own->exists) MarkFileInUse(own->host);
+  auto entry = ProcessesDir() / std::to_string(getpid());
   std::lock_guard guard(g_lock);
+  // A process that switched machines is no longer on the one it left.
+  if (g_registered && *g_registered != entry) fs::remove(*g_registered, ec);
   delete g_registered;
-  g_registered = new fs::path(ProcessesDir() / std::to_string(getpid()));
+  g_registered = new fs::path(entry);
 }
 
 // Every process of a machine lists itself when it starts, and again when it switches machines.

@@ -1,5 +1,6 @@
 #include "model_printer.h"
 
+#include <error_text.h>
 #include <win/windows.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
@@ -23,13 +24,17 @@ std::u16string DriverFolder() {
 
 bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16string& printerName,
                          const std::u16string& portName, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(packageDir, ec)) {
+    *error = "no package folder " + packageDir.string();
+    return false;
+  }
   std::u16string folder = DriverFolder();
   auto target = winplat::ResolveWinPath(folder);
   if (folder.empty() || !target) {
     *error = "no printer-driver folder on this machine";
     return false;
   }
-  std::error_code ec;
   std::filesystem::create_directories(target->host, ec);
   for (const char16_t* file : kDriverFiles) {
     auto source = packageDir / winplat::ToUtf8(file);
@@ -62,7 +67,7 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
   info.pDependentFiles = dependents.data();
   info.pMonitorName = monitor.data();
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) {
-    *error = "AddPrinterDriver failed with error " + std::to_string(GetLastError());
+    *error = "cannot add the driver \"" + winplat::ToUtf8(name) + "\": " + rvtool::ErrorText(GetLastError());
     return false;
   }
   std::u16string printer = printerName, port = portName, processor = u"WinPrint", datatype = u"RAW";
@@ -74,7 +79,8 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
   p.pDatatype = datatype.data();
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
   if (!h) {
-    *error = "AddPrinter failed with error " + std::to_string(GetLastError());
+    *error = "cannot add the printer \"" + winplat::ToUtf8(printer) + "\" on port \"" + winplat::ToUtf8(port) +
+             "\": " + rvtool::ErrorText(GetLastError());
     return false;
   }
   ClosePrinter(h);
