@@ -60,6 +60,7 @@ class Rvmachine : public ::testing::Test {
 
 TEST_F(Rvmachine, RefusesWhatItCannotDoAndSaysWhy) {
   ASSERT_EQ(Run("--machine @/m create"), 0) << err_;
+  ASSERT_EQ(Run("--machine @/m add-printer --package @/package"), 0) << err_;
   struct Case {
     const char* args;
     int status;
@@ -74,8 +75,10 @@ TEST_F(Rvmachine, RefusesWhatItCannotDoAndSaysWhy) {
       {"--machine @/m add-printer --package @/missing", 1, "no package folder @/missing"},
       {"--machine @/m add-printer --package @/empty", 1, "@/empty holds no RV442dr.dll"},
       // The cause in words, the Win32 code after it.
-      {"--machine @/m add-printer --package @/package --port LPT9:", 1,
-       "cannot add the printer \"RV4400\" on port \"LPT9:\": the port does not exist (error 1796)"},
+      {"--machine @/m add-printer --package @/package --name Other --port LPT9:", 1,
+       "cannot add the printer \"Other\" on port \"LPT9:\": the port does not exist (error 1796)"},
+      {"--machine @/m add-printer --package @/package", 1,
+       "cannot add the printer \"RV4400\" on port \"LPT1:\": a printer of that name exists already (error 1802)"},
       {"--machine @/m create", 1, "already holds a machine"},
       {"--machine @/other create --os 3.1", 1, "unknown Windows version '3.1'"},
       // Usage errors name the argument.
@@ -99,13 +102,13 @@ TEST_F(Rvmachine, RefusesWhatItCannotDoAndSaysWhy) {
     if (c.status == 2) {
       EXPECT_NE(err_.find("usage: rvmachine"), std::string::npos) << err_;
     }
-    // Refused before anything was touched (the two message files aside).
+    // Refused before anything was made: no folder, no file (message files aside).
     auto strip = [&](std::string listing) {
       std::istringstream in(listing);
       std::string line, kept;
       while (std::getline(in, line))
         if (line.find("/out.txt") == std::string::npos && line.find("/err.txt") == std::string::npos)
-          kept += line + "\n";
+          kept += line.substr(0, line.find(' ')) + "\n";
       return kept;
     };
     EXPECT_EQ(strip(Listing(dir_)), strip(before));

@@ -20,6 +20,7 @@ class TempFolders : public ::testing::Environment {
     static auto* folders = [] {
       auto* f = new TempFolders();
       ::testing::AddGlobalTestEnvironment(f);  // gtest owns it from here
+      ::testing::UnitTest::GetInstance()->listeners().Append(new Failures(f));
       return f;
     }();
     return *folders;
@@ -30,18 +31,29 @@ class TempFolders : public ::testing::Environment {
   }
   void TearDown() override {
     std::lock_guard guard(lock_);
-    bool keep = ::testing::UnitTest::GetInstance()->Failed();
     for (auto& dir : dirs_) {
       std::error_code ec;
       if (!std::filesystem::exists(dir, ec)) continue;
-      if (keep) std::fprintf(stderr, "kept %s\n", dir.c_str());
+      if (failed_) std::fprintf(stderr, "kept %s\n", dir.c_str());
       else std::filesystem::remove_all(dir, ec);
     }
     dirs_.clear();
   }
 
  private:
+  // Any failure so far, in every repetition (UnitTest::Failed tells of the last one only).
+  struct Failures : ::testing::EmptyTestEventListener {
+    explicit Failures(TempFolders* folders) : folders_(folders) {}
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+      if (!result.failed()) return;
+      std::lock_guard guard(folders_->lock_);
+      folders_->failed_ = true;
+    }
+    TempFolders* folders_;
+  };
+
   std::mutex lock_;
+  bool failed_ = false;
   std::vector<std::filesystem::path> dirs_;
 };
 
