@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Configures and builds one tree, warnings as errors:
-#   scripts/build.sh [--target NAME]... [cmake options...]             build/, Release when new
-#   scripts/build.sh --sanitize [--target NAME]... [cmake options...]  build-sanitize/
+#   scripts/build.sh [--target NAME]... [cmake options...]             build/
+#   scripts/build.sh --sanitize [--target NAME]... [cmake options...]  build-asan/: ASan + UBSan
+#   scripts/build.sh --fuzz [--target NAME]... [cmake options...]      build-fuzz/: clang, the
+#                                                                      libFuzzer targets
 #   scripts/build.sh DIR [--target NAME]... [cmake options...]         any other tree
-# The sanitizer tree is clang with ASan + UBSan at -O1 and holds the fuzz targets too, so one
-# build serves the sanitizer tests and the fuzzing. RV_JOBS sets the parallel jobs (nproc).
+# RV_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 options=(-DRV_WERROR=ON)
 case "${1:-}" in
   --sanitize)
     shift
-    dir=$top/build-sanitize
+    dir=$top/build-asan
+    options+=(-DRV_SANITIZE=ON -DRV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+    ;;
+  --fuzz)
+    shift
+    dir=$top/build-fuzz
     export CC=clang CXX=clang++
-    options+=(-DRV_SANITIZE=ON -DRV_BUILD_FUZZ=ON -DRV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-              "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only")
+    options+=(-DRV_BUILD_FUZZ=ON -DRV_SANITIZE=ON -DRV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
     ;;
   ""|-*)
     dir=$top/build
-    # A tree that exists keeps the type it was made with.
-    [ -f "$dir/CMakeCache.txt" ] || options+=(-DCMAKE_BUILD_TYPE=Release)
     ;;
   *)
     dir=$1

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 if [ "${1:-}" = "--sanitize" ]; then
   shift
-  dir=$top/build-sanitize
+  dir=$top/build-asan
   "$top/scripts/build.sh" --sanitize
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
