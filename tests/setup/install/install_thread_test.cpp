@@ -153,7 +153,9 @@ TEST_P(InstallThread, PausesAtACheckpointUntilResumed) {
   SetEvent(job.resumeEvent);  // the user declines
   worker.join();
   EXPECT_FALSE(passedEarly.load());
-  EXPECT_GT(copied.load(), 1u);
+  if (install::GetOsClass() != 2) {
+    EXPECT_GT(copied.load(), 1u);  // NT 4 copies the uninstaller alone
+  }
   EXPECT_EQ(result.load(), install::GetOsClass() == 2 ? 0u : 1u);
   CloseHandle(job.pauseEvent);
   CloseHandle(job.resumeEvent);
