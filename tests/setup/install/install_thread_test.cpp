@@ -107,7 +107,19 @@ TEST_P(InstallThread, InstallsAParallelPrinterAndRecordsTheInstallation) {
     EXPECT_TRUE(Exists(std::string(programs) + "\\Office\\" + link + ".lnk")) << link;
 
   // The whole machine after the installation, as review sees it (RV_UPDATE_GOLDEN=1 rewrites).
-  std::string dump = Dump();
+  // File sizes are left out: the package's own programs differ between build types.
+  std::string dump;
+  {
+    std::istringstream in(Dump());
+    bool files = false;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line[0] == '[') files = line == "[files]";
+      size_t blank = line.find_last_of(' ');
+      if (files && blank != std::string::npos && line.find_first_not_of("0123456789", blank + 1) == std::string::npos)
+        line.resize(blank);
+      dump += line + "\n";
+    }
+  }
   std::string file = std::string(RV_GOLDEN_DIR) + "/install-" + GetParam() + ".dump";
   const char* update = std::getenv("RV_UPDATE_GOLDEN");
   if (update && *update == '1') std::ofstream(file, std::ios::binary | std::ios::trunc) << dump;
