@@ -117,3 +117,65 @@ TEST_F(StartUp, TheUsbWaitGivesThePrinterPlugAndPlayAddsTheChosenNameDefaultAndS
 }
 
 }  // namespace
+
+namespace {
+
+class SystemSettings : public rvtest::MachineTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Os() const override { return GetParam(); }
+  static void SetRun(const char* name, const char* data) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), lstrlenA(data) + 1);
+    RegCloseKey(key);
+  }
+  static bool HasRun(const char* name) {
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE, &key);
+    bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+  }
+};
+
+TEST_P(SystemSettings, TheUninstallersRunValueGoesOnlyWhenItNamesThisInstallation) {
+  install::Wizard().printerName = "Office";
+  struct Case {
+    const char* data;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\Hadrel\\Office\\RV44uis.exe", true},
+      {"C:\\PROGRAM FILES\\Hadrel\\Office\\RV44UIS.exe", true},  // the same path in another case
+      {"C:\\Program Files\\Hadrel\\Other\\RV44uis.exe", false},
+  };
+  for (auto& c : cases) {
+    SetRun("OfficeUnInstall", c.data);
+    EXPECT_TRUE(install::DeleteUninstallRunValue()) << c.data;
+    EXPECT_EQ(HasRun("OfficeUnInstall"), !c.deleted) << c.data;
+  }
+}
+
+TEST_P(SystemSettings, ServiceAndRebootStepsDoWhatTheVersionAllows) {
+  const int osClass = install::GetOsClass();
+  EXPECT_FALSE(install::KillSpool32());  // no Spool32.exe runs
+  if (osClass >= 2) {
+    // Twice restores the start type it found.
+    ASSERT_TRUE(install::ToggleSpoolerStartType());
+    ASSERT_TRUE(install::ToggleSpoolerStartType());
+    EXPECT_FALSE(install::StartSpooler());  // it runs already
+    EXPECT_TRUE(install::StopSpooler());
+    EXPECT_FALSE(install::StopSpooler());
+    EXPECT_TRUE(install::StartSpooler());
+  } else {
+    EXPECT_FALSE(install::StopSpooler());  // 95/98/Me have no service manager
+  }
+  // The reboot enables the shutdown privilege where NT asks for it; Me is never rebooted.
+  EXPECT_EQ(install::RebootSystem(osClass) != FALSE, osClass != -1) << GetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SystemSettings, ::testing::Values("98", "me", "xp"),
+                         [](const auto& info) { return std::string("os") + info.param; });
+
+}  // namespace
