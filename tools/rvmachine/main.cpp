@@ -1,5 +1,6 @@
 // rvmachine: creates and inspects simulated machines.
 #include <model_printer.h>
+#include <package_layout.h>
 #include <system_tools.h>
 #include <winplat/dump.h>
 #include <winplat/machine.h>
@@ -26,6 +27,8 @@ constexpr char kUsage[] =
     "                                               the RV4400 driver from DIR and a printer on PORT\n"
     "                                               (RV4400 on LPT1: by default)\n"
     "  install-system-tools --from DIR              the machine's rundll32.exe from DIR\n"
+    "  lay-out-package --package DIR [--to WINPATH] the installer's package folder as the CD\n"
+    "                                               holds it (C:\\CD by default)\n"
     "  connect-usb                                  plugs in the USB printer (Plug and Play)\n"
     "  reboot                                       delayed file operations, services by start type\n"
     "  logon [--wait]                               runs the Run and RunOnce programs; --wait waits\n"
@@ -137,6 +140,14 @@ int AddPrinter(const Options& o) {
   return 0;
 }
 
+int LayOutPackage(const Options& o) {
+  // The installer's package folder as the CD holds it.
+  std::string error;
+  if (!rvinstall::LayOutPackage(Value(o, "--package"), winplat::FromUtf8(Value(o, "--to", "C:\\CD")), &error))
+    return Failure(error);
+  return 0;
+}
+
 struct Command {
   const char* name;
   std::map<std::string, bool> options;  // option -> takes a value
@@ -149,6 +160,7 @@ const Command kCommands[] = {
     {"create", {{"--os", true}}, {}, false, Create},
     {"add-printer", {{"--package", true}, {"--name", true}, {"--port", true}}, {"--package"}, true, AddPrinter},
     {"install-system-tools", {{"--from", true}}, {"--from"}, true, InstallSystemTools},
+    {"lay-out-package", {{"--package", true}, {"--to", true}}, {"--package"}, true, LayOutPackage},
     {"connect-usb", {}, {}, true, ConnectUsb},
     {"reboot", {}, {}, true, Reboot},
     {"logon", {{"--wait", false}}, {}, true, Logon},
