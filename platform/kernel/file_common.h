@@ -4,6 +4,7 @@
 
 #include <win/files.h>
 #include <winplat/codepage.h>
+#include <winplat/host_files.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
 
@@ -59,8 +60,6 @@ bool IsValidShortName(std::u16string_view name);
 // "*." only names without one, "name.*" also "name".
 bool MatchesPattern(std::u16string_view pattern, std::u16string_view name);
 
-// Host error to Windows error.
-DWORD ErrnoToWin(int err);
 FILETIME ToFileTime(int64_t seconds, int64_t nanoseconds);
 void FromFileTime(const FILETIME& ft, int64_t* seconds, int64_t* nanoseconds);
 
