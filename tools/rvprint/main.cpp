@@ -82,7 +82,15 @@ int Run(int argc, char** argv) {
   }
   HDC dc = CreateDCW(u"WINSPOOL", o.printer.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(devMode.data()));
   if (!dc) {
-    std::fprintf(stderr, "rvprint: the printer's driver did not start (error %u)\n", static_cast<unsigned>(GetLastError()));
+    DWORD code = GetLastError();
+    if (code == ERROR_INVALID_FORM_SIZE)
+      std::fprintf(stderr,
+                   "rvprint: the printer cannot print a page of this size (error %u): its job stream takes raster "
+                   "lines of at most 30720 pixels and a paper of at most 65535 pixels each way, and the page needs "
+                   "a printable area inside its margins\n",
+                   static_cast<unsigned>(code));
+    else
+      std::fprintf(stderr, "rvprint: the printer's driver did not start (error %u)\n", static_cast<unsigned>(code));
     return 1;
   }
   int job = 0;
