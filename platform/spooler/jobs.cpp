@@ -206,11 +206,14 @@ std::u16string ErrorText(DWORD error) {
   }
 }
 
-// Sends a finished, unpaused job to its printer's port and drops it from the queue. A job
-// that cannot be delivered stays queued with JOB_STATUS_ERROR and the reason; its spool file
-// is kept. ERROR_SUCCESS, or why the job is held.
+// Sends a finished, unpaused job to its printer's port and drops it from the queue; a
+// paused job or printer holds it, with its record saved. A job that cannot be delivered
+// stays queued with JOB_STATUS_ERROR and the reason; its spool file is kept. ERROR_SUCCESS,
+// or why the job is held.
 DWORD DeliverIfReady(Job& job) {
-  if (!job.ended || (job.status & JOB_STATUS_PAUSED)) return ERROR_SUCCESS;
+  if (!job.ended || (job.status & JOB_STATUS_PAUSED) ||
+      (DwordValue(PrinterKey(job.printer), u"Status") & PRINTER_STATUS_PAUSED))
+    return SaveJob(job);
   auto port = StringValue(PrinterKey(job.printer), u"Port").value_or(u"NUL");
   auto folder = PortFolder(port);
   std::error_code ec;
@@ -280,6 +283,12 @@ void MarkJobIncomplete(HANDLE printer, DWORD error) {
 void PurgeJobs(const std::u16string& printer) {
   SpoolerLock lock;
   for (auto& job : QueuedJobs(printer)) CancelJob(job);
+  FinishPendingDeletion(printer);
+}
+
+void DeliverHeldJobs(const std::u16string& printer) {
+  SpoolerLock lock;
+  for (auto& job : QueuedJobs(printer)) DeliverIfReady(job);
   FinishPendingDeletion(printer);
 }
 
@@ -432,8 +441,7 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     job->ended = true;
     job->status &= ~JOB_STATUS_SPOOLING;
     // Delivery does not need the record saved first; a job it cannot take keeps one.
-    bool held = job->status & JOB_STATUS_PAUSED;
-    error = held ? SaveJob(*job) : DeliverIfReady(*job);
+    error = DeliverIfReady(*job);
   }
   FinishPendingDeletion(job->printer);
   if (error != ERROR_SUCCESS) {
@@ -547,8 +555,7 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
-  bool ready = job->ended && !(job->status & JOB_STATUS_PAUSED);
-  if (DWORD error = ready ? DeliverIfReady(*job) : SaveJob(*job)) {
+  if (DWORD error = DeliverIfReady(*job)) {
     FinishPendingDeletion(job->printer);
     SetLastError(error);
     return FALSE;
