@@ -30,6 +30,8 @@ constexpr Words kWords[] = {
     {ERROR_PROC_NOT_FOUND, "an entry point it needs is missing"},
     {ERROR_ALREADY_EXISTS, "it exists already"},
     {ERROR_BAD_EXE_FORMAT, "the file is not a program or library this machine can run"},
+    {ERROR_REGISTRY_CORRUPT, "the machine's registry is damaged"},
+    {ERROR_REGISTRY_IO_FAILED, "the machine's registry cannot be read or written"},
     {ERROR_BAD_DRIVER_LEVEL, "the driver does not support this level"},
     {ERROR_PRINTER_DRIVER_ALREADY_INSTALLED, "the printer driver is installed already"},
     {ERROR_UNKNOWN_PORT, "the port does not exist"},

@@ -2,6 +2,8 @@
 
 #include <error_text.h>
 #include <win/windows.h>
+#include <winplat/host_files.h>
+#include <winplat/machine.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
 
@@ -29,6 +31,11 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
     *error = "no package folder " + packageDir.string();
     return false;
   }
+  // Refused before any file is touched: the installed driver stays as it is.
+  if (!winplat::Machine().isAdmin) {
+    *error = "installing a printer driver needs an administrator (error " + std::to_string(ERROR_ACCESS_DENIED) + ")";
+    return false;
+  }
   std::u16string folder = DriverFolder();
   auto target = winplat::ResolveWinPath(folder);
   if (folder.empty() || !target) {
@@ -39,14 +46,13 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
   for (const char16_t* file : kDriverFiles) {
     auto source = packageDir / winplat::ToUtf8(file);
     auto dest = target->host / winplat::ToUtf8(file);
-    if (std::filesystem::exists(source)) {
-      std::filesystem::copy_file(source, dest, std::filesystem::copy_options::overwrite_existing, ec);
-    } else if (!std::filesystem::exists(dest)) {
-      FILE* f = fopen(dest.c_str(), "wb");
-      if (f) fclose(f);
-    }
-    if (ec) {
-      *error = "cannot copy " + source.string() + ": " + ec.message();
+    // Printing processes may have the old file mapped: a new file is renamed over it, never
+    // rewritten in place.
+    DWORD failed = ERROR_SUCCESS;
+    if (std::filesystem::exists(source, ec)) failed = winplat::ReplaceFileWithCopy(dest, source);
+    else if (!std::filesystem::exists(dest, ec)) failed = winplat::ReplaceFileWithBytes(dest, "");
+    if (failed) {
+      *error = "cannot install " + dest.string() + ": " + rvtool::ErrorText(failed);
       return false;
     }
   }

@@ -94,8 +94,10 @@ int Create(const Options& o) {
 }
 
 int Dump(const Options&) {
-  winplat::DumpMachine(std::cout);
-  return 0;
+  std::vector<std::string> problems;
+  bool whole = winplat::DumpMachine(std::cout, &problems);
+  for (auto& p : problems) std::cerr << "rvmachine: " << p << "\n";
+  return whole ? 0 : 1;
 }
 
 int Reboot(const Options&) {
@@ -169,7 +171,7 @@ const Command kCommands[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return UsageError("no command");
   // --machine may stand before or after the command; it wins over $RV_MACHINE and ./machine.
@@ -200,4 +202,15 @@ int main(int argc, char** argv) {
     return c.run(options);
   }
   return UsageError("unknown command \"" + command + "\"");
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "rvmachine: stopped: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "rvmachine: stopped by an unexpected error\n";
+  }
+  return 1;
 }
