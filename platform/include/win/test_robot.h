@@ -46,6 +46,14 @@ class Robot {
   // script acts on that dialog.
   void OnNextDialog(std::function<void(Robot&)> script);
 
+  // Property sheets, the robot's window being the sheet: the page shown, a click on a tab.
+  HWND SheetPage() const;
+  bool SelectTab(int index);
+  // Help as a person asks for it: F1 on the control with the focus, and the caption's "?"
+  // followed by a click on a control (of the page shown, for a sheet). Both send WM_HELP.
+  bool PressF1();
+  bool ContextHelp(int id);
+
   // Moves the driven clock on (timers fire) and delivers what became due.
   void Advance(DWORD ms);
   // Delivers the input and messages waiting for the window's thread.

@@ -52,6 +52,12 @@
 #if __has_include(<win/user.h>)
 #include <win/user.h>
 #endif
+#if __has_include(<win/help.h>)
+#include <win/help.h>
+#endif
+#if __has_include(<win/prsht.h>)
+#include <win/prsht.h>
+#endif
 #if __has_include(<win/winddiui.h>)
 #include <win/winddiui.h>
 #endif
