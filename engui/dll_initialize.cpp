@@ -1,0 +1,12 @@
+#include <winplat/module_exports.h>
+
+#include "rv442ui.h"
+
+HINSTANCE g_hUiModule = nullptr;
+
+BOOL WINAPI DllInitialize(HINSTANCE hModule, DWORD ulReason, PVOID) {
+  if (ulReason == DLL_PROCESS_ATTACH) g_hUiModule = hModule;
+  return TRUE;
+}
+
+RV_DLL_ENTRY(DllInitialize)
