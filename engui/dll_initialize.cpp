@@ -2,8 +2,6 @@
 
 #include "rv442ui.h"
 
-HINSTANCE g_hUiModule = nullptr;
-
 BOOL WINAPI DllInitialize(HINSTANCE hModule, DWORD ulReason, PVOID) {
   if (ulReason == DLL_PROCESS_ATTACH) g_hUiModule = hModule;
   return TRUE;

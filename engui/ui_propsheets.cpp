@@ -5,6 +5,7 @@
 #include "presets.h"
 #include "rv442ui.h"
 
+HINSTANCE g_hUiModule = nullptr;
 WCHAR HelpFilePath[HELP_PATH_CHARS];
 
 namespace {

@@ -19,6 +19,9 @@
 #if __has_include(<win/time.h>)
 #include <win/time.h>
 #endif
+#if __has_include(<win/debug.h>)
+#include <win/debug.h>
+#endif
 #if __has_include(<win/files.h>)
 #include <win/files.h>
 #endif
