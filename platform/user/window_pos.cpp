@@ -15,8 +15,22 @@ namespace {
 void MoveInZOrder(HWND hwnd, HWND after) {
   auto w = FindWindowObject(hwnd);
   if (!w) return;
-  // Only top-level windows need an order here; a dialog's children keep their tab order.
-  if (w->parent) return;
+  if (w->parent) {
+    // A child moves behind the sibling named (as a property sheet puts a page after its tab
+    // control, which sets the tab order) or to the bottom; HWND_TOP leaves a dialog's tab
+    // order alone.
+    if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST || after == hwnd) return;
+    auto p = FindWindowObject(w->parent);
+    if (!p) return;
+    std::lock_guard lock(UserLock());
+    auto& kids = p->children;
+    auto at = std::find(kids.begin(), kids.end(), after);
+    if (after != HWND_BOTTOM && at == kids.end()) return;
+    kids.erase(std::remove(kids.begin(), kids.end(), hwnd), kids.end());
+    at = after == HWND_BOTTOM ? kids.end() : std::find(kids.begin(), kids.end(), after) + 1;
+    kids.insert(at, hwnd);
+    return;
+  }
   if (after == HWND_TOPMOST) w->topmost = true;
   else if (after == HWND_NOTOPMOST) w->topmost = false;
 }

@@ -171,4 +171,55 @@ TEST_F(Rendering, ARenderShowsWhatTheLiveSurfaceShows) {
   }
 }
 
+// The Song dialog with its owner-drawn default button and its painted preview, written as
+// a colour PNG for a person to look at; the controls sit where the template's dialog units
+// put them on the Song cell.
+TEST_F(Rendering, TheSongPreviewDialogRendersWhereItsTemplatePutsIt) {
+  g_previewPaint = PreviewPaint::AfterBeginPaint;
+  HWND d = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_PREVIEW), nullptr, PreviewDialogProc, 0);
+  ASSERT_TRUE(d);
+  ShowWindow(d, SW_SHOW);
+  win::test::Robot robot(d);
+  robot.Pump();
+  winplat::user::testing::Image img;
+  ASSERT_TRUE(robot.Render(&img));
+  enginetest::WriteRgbPng((rvtest::BuildDir() / "user_song_preview_dialog.png").string(), static_cast<uint32_t>(img.width),
+                          static_cast<uint32_t>(img.height), img.pixels);
+  struct Item {
+    int id;
+    RECT units;
+  } items[] = {{IDC_CAPTION, {7, 7, 97, 37}}, {IDC_PREVIEW, {105, 7, 193, 77}}, {IDC_SWATCH, {7, 45, 67, 65}},
+               {IDOK, {88, 89, 138, 103}}, {IDCANCEL, {143, 89, 193, 103}}};
+  for (auto& it : items) {
+    SCOPED_TRACE(it.id);
+    RECT want = it.units, got;
+    MapDialogRect(d, &want);
+    GetWindowRect(GetDlgItem(d, it.id), &got);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&got), 2);
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.bottom, want.bottom);
+  }
+  RECT cell{0, 0, 4, 8};
+  MapDialogRect(d, &cell);
+  EXPECT_EQ(cell.bottom, 12);
+  // The swatch has the focus and the default mark (dark green); OK lost the mark.
+  RECT sw, wr;
+  GetWindowRect(GetDlgItem(d, IDC_SWATCH), &sw);
+  GetWindowRect(d, &wr);
+  EXPECT_EQ(img.At(sw.left + 1 - wr.left, sw.top + 1 - wr.top), 0x005A00u);
+  EXPECT_EQ(SendDlgItemMessageW(d, IDOK, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0);
+  // The 28-character sentence wraps between ideographs into the label's 30 dialog units.
+  RECT lr;
+  GetWindowRect(GetDlgItem(d, IDC_CAPTION), &lr);
+  int rowsWithInk = 0;
+  for (int y = lr.top; y < lr.bottom; ++y) {
+    bool ink = false;
+    for (int x = lr.left; x < lr.right && !ink; ++x) ink = Dark(img.At(x - wr.left, y - wr.top));
+    rowsWithInk += ink;
+  }
+  EXPECT_GT(rowsWithInk, 2 * 9);  // more than one line of ideographs
+  DestroyWindow(d);
+}
+
 }  // namespace

@@ -30,3 +30,14 @@
 #define IDC_NEXT 1019
 #define IDC_PREVIEW 1020
 #define IDC_CAPTION 1021
+
+#define IDD_HOST 106
+#define IDD_PAGE 107
+#define IDD_COLOURS 108
+#define IDC_FIRST 1022
+#define IDC_LAST 1023
+#define IDC_PAGE_ONE 1024
+#define IDC_PAGE_TWO 1025
+#define IDC_READONLY 1026
+#define IDC_PUSH 1027
+#define IDC_TEXT 1028
