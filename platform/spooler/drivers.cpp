@@ -221,6 +221,8 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
 
 BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                                 LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!CheckLocalEnum(pName, pcbNeeded, pcReturned)) return FALSE;
   DWORD fixed = Level == 1 ? static_cast<DWORD>(sizeof(LPWSTR)) : DriverFixedSize(Level);
   if (!fixed) {

@@ -113,6 +113,8 @@ BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorNam
 
 BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitors, DWORD cbBuf, LPDWORD pcbNeeded,
                           LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!CheckLocalEnum(pName, pcbNeeded, pcReturned)) return FALSE;
   if (Level != 1 && Level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);

@@ -31,6 +31,8 @@ using winplat::WideView;
 
 BOOL WINAPI EnumPrintProcessorsW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
                                  DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!CheckLocalEnum(pName, pcbNeeded, pcReturned)) return FALSE;
   if (Level != 1) {
     SetLastError(ERROR_INVALID_LEVEL);

@@ -144,6 +144,21 @@ inline bool CheckLocalEnum(LPCWSTR pName, LPDWORD pcbNeeded, LPDWORD pcReturned)
   return true;
 }
 
+// Made first by every enumeration entry of printers, drivers, monitors, ports and print
+// processors (both character sets): Faulted() when a test injected a failure for this call,
+// the last error set then. The wide calls inside an ANSI one do not count.
+class EnumerationCall {
+ public:
+  EnumerationCall();
+  ~EnumerationCall();
+  EnumerationCall(const EnumerationCall&) = delete;
+  EnumerationCall& operator=(const EnumerationCall&) = delete;
+  bool Faulted() const { return faulted_; }
+
+ private:
+  bool faulted_ = false;
+};
+
 // Runs a wide call of the needed-size protocol twice (size, then data); nullopt with the
 // last error of the failing call.
 template <class Call>
