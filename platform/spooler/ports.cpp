@@ -56,6 +56,7 @@ BOOL WINAPI DeletePortW(LPWSTR pName, HWND hWnd, LPWSTR pPortName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!SpoolerAnswers()) return FALSE;
   if (!UserIsAdmin()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
