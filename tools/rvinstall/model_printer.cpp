@@ -1,6 +1,8 @@
 #include "model_printer.h"
 
 #include <win/windows.h>
+#include <winplat/host_files.h>
+#include <winplat/machine.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
 
@@ -19,10 +21,23 @@ std::u16string DriverFolder() {
   return std::u16string(dir) + u"\\3";
 }
 
+// " (error N)", with what it means where the registry is at fault.
+std::string Explained(DWORD error) {
+  std::string text = " (error " + std::to_string(error) + ")";
+  if (error == ERROR_REGISTRY_CORRUPT) text += ": the machine's registry is damaged";
+  if (error == ERROR_REGISTRY_IO_FAILED) text += ": the machine's registry cannot be read or written";
+  return text;
+}
+
 }  // namespace
 
 bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16string& printerName,
                          const std::u16string& portName, std::string* error) {
+  // Refused before any file is touched: the installed driver stays as it is.
+  if (!winplat::Machine().isAdmin) {
+    *error = "installing a printer driver needs an administrator (error " + std::to_string(ERROR_ACCESS_DENIED) + ")";
+    return false;
+  }
   std::u16string folder = DriverFolder();
   auto target = winplat::ResolveWinPath(folder);
   if (folder.empty() || !target) {
@@ -34,14 +49,13 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
   for (const char16_t* file : kDriverFiles) {
     auto source = packageDir / winplat::ToUtf8(file);
     auto dest = target->host / winplat::ToUtf8(file);
-    if (std::filesystem::exists(source)) {
-      std::filesystem::copy_file(source, dest, std::filesystem::copy_options::overwrite_existing, ec);
-    } else if (!std::filesystem::exists(dest)) {
-      FILE* f = fopen(dest.c_str(), "wb");
-      if (f) fclose(f);
-    }
-    if (ec) {
-      *error = "cannot copy " + source.string() + ": " + ec.message();
+    // Printing processes may have the old file mapped: a new file is renamed over it, never
+    // rewritten in place.
+    DWORD failed = ERROR_SUCCESS;
+    if (std::filesystem::exists(source, ec)) failed = winplat::ReplaceFileWithCopy(dest, source);
+    else if (!std::filesystem::exists(dest, ec)) failed = winplat::ReplaceFileWithBytes(dest, "");
+    if (failed) {
+      *error = "cannot install " + dest.string() + " (error " + std::to_string(failed) + ")";
       return false;
     }
   }
@@ -62,7 +76,7 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
   info.pDependentFiles = dependents.data();
   info.pMonitorName = monitor.data();
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) {
-    *error = "AddPrinterDriver failed with error " + std::to_string(GetLastError());
+    *error = "AddPrinterDriver failed" + Explained(GetLastError());
     return false;
   }
   std::u16string printer = printerName, port = portName, processor = u"WinPrint", datatype = u"RAW";
@@ -74,7 +88,7 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
   p.pDatatype = datatype.data();
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
   if (!h) {
-    *error = "AddPrinter failed with error " + std::to_string(GetLastError());
+    *error = "AddPrinter failed" + Explained(GetLastError());
     return false;
   }
   ClosePrinter(h);

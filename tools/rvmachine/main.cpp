@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,7 +32,7 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   int i = 1;
   if (i + 1 < argc && std::strcmp(argv[i], "--machine") == 0) {
     setenv("RV_MACHINE", argv[i + 1], 1);
@@ -60,8 +61,10 @@ int main(int argc, char** argv) {
       std::cerr << "rvmachine: no machine at " << winplat::Machine().root.string() << "\n";
       return 1;
     }
-    winplat::DumpMachine(std::cout);
-    return 0;
+    std::vector<std::string> problems;
+    bool whole = winplat::DumpMachine(std::cout, &problems);
+    for (auto& p : problems) std::cerr << "rvmachine: " << p << "\n";
+    return whole ? 0 : 1;
   }
   if (command == "reboot") {
     if (i != argc) return Usage();
@@ -150,4 +153,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   return Usage();
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "rvmachine: stopped: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "rvmachine: stopped by an unexpected error\n";
+  }
+  return 1;
 }
