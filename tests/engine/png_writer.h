@@ -1,4 +1,4 @@
-// A minimal PNG writer for looking at test output: 1-bit greyscale or 24-bit colour, stored
+// A minimal PNG writer for looking at test output: 1-bit greyscale or 8-bit RGB, stored
 // deflate blocks.
 #pragma once
 
@@ -17,7 +17,7 @@ inline uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc = 0xFFFFFFFF) {
   return crc;
 }
 
-// rows: top-down, already packed for the bit depth and colour type of the IHDR chunk.
+// rows: top-down, already packed for the bit depth and colour type given.
 inline bool WritePngRows(const std::string& path, uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType,
                          const std::vector<std::vector<uint8_t>>& rows) {
   std::vector<uint8_t> raw;
@@ -62,7 +62,7 @@ inline bool WriteMonoPng(const std::string& path, uint32_t width, uint32_t heigh
   return WritePngRows(path, width, height, 1, 0, rows);
 }
 
-// pixels: top-down, 0x00RRGGBB.
+// pixels: top-down 0x00RRGGBB.
 inline bool WriteRgbPng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels) {
   std::vector<std::vector<uint8_t>> rows(height);
   for (uint32_t y = 0; y < height; ++y)

@@ -12,7 +12,8 @@ inline constexpr char16_t kModelName[] = u"Hadrel RV4400";
 
 // Copies the package's driver files from packageDir (those that exist; files of other
 // makers, such as the language monitor, become empty stand-ins) into the machine's driver
-// folder, registers the driver and adds the printer. False with a message on failure.
+// folder, registers the driver and adds the printer. False with a message on failure, and
+// for a packageDir that is not a folder.
 bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16string& printerName,
                          const std::u16string& portName, std::string* error);
 
