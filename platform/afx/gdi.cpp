@@ -91,3 +91,10 @@ CClientDC::~CClientDC() {
   HDC hdc = Detach();
   if (hdc) ::ReleaseDC(hwnd_, hdc);
 }
+
+BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCEA(nIDResource)); }
+BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName) {
+  if (m_hObject) return FALSE;
+  return Attach(::LoadBitmapA(AfxGetResourceHandle(), lpszResourceName));
+}
+int CBitmap::GetBitmap(BITMAP* pBitMap) const { return m_hObject ? ::GetObjectA(m_hObject, sizeof(BITMAP), pBitMap) : 0; }

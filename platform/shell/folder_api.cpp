@@ -9,8 +9,9 @@
 namespace winplat::shell {
 namespace {
 
-// One item: cb, the tag 'R' 'V', a kind ('P' path, 'V' virtual folder), then for a path
-// the UTF-16 text with its terminator, for a virtual folder its CSIDL as one WCHAR.
+// One item: cb, the tag 'R' 'V', a kind ('P' path, 'V' virtual folder, 'N' network printer),
+// then for a path the UTF-16 text with its terminator, for a virtual folder its CSIDL as one
+// WCHAR, for a network printer its remote name.
 constexpr size_t kHeader = sizeof(USHORT) + 3;
 
 LPITEMIDLIST MakeItem(char kind, std::u16string_view payload) {
@@ -48,7 +49,7 @@ std::optional<Item> ReadItem(LPCITEMIDLIST pidl) {
   if (item.kind == 'P') {
     if (item.payload.empty() || item.payload.back() != u'\0') return std::nullopt;
     item.payload.pop_back();
-  } else if (item.kind != 'V' || item.payload.size() != 1) {
+  } else if (item.kind != 'N' && (item.kind != 'V' || item.payload.size() != 1)) {
     return std::nullopt;
   }
   return item;
@@ -119,6 +120,8 @@ LPITEMIDLIST MakePathIdList(std::u16string_view path) {
   payload.push_back(u'\0');
   return MakeItem('P', payload);
 }
+
+LPITEMIDLIST MakeNetworkPrinterIdList(std::u16string_view remoteName) { return MakeItem('N', remoteName); }
 
 LPITEMIDLIST MakeVirtualIdList(int csidl) { return MakeItem('V', std::u16string(1, static_cast<char16_t>(csidl))); }
 

@@ -126,6 +126,7 @@ void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterDialogClass();
 void RegisterProgressClass();
+void RegisterListViewClass();
 void RegisterUpDownClass();
 void RegisterTabClass();
 void ResetWindowState();
@@ -141,6 +142,7 @@ void RegisterSystemClasses() {
     RegisterScrollBarClass();
     RegisterDialogClass();
     RegisterProgressClass();
+    RegisterListViewClass();
     RegisterUpDownClass();
     RegisterTabClass();
     OnMachineReload([] {

@@ -94,6 +94,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
                   static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))};
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (show) InvalidateWindow(hwnd, nullptr, true, true);
+    // What the hidden child covered is the parent's to paint again.
+    else if ((w->style & WS_CHILD) && w->parent && IsWindow(w->parent)) InvalidateWindow(w->parent, &w->rect, true, true);
   }
   if (!IsWindow(hwnd)) return was;
   // Minimising keeps the window visible as an icon; restoring or showing it normally ends that.

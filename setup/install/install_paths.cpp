@@ -16,6 +16,12 @@ bool ValidPrinterName(const std::string& name) {
   return true;
 }
 
+bool ValidNetworkPath(const std::string& path) {
+  if (path.size() < 5 || path.compare(0, 2, "\\\\") != 0 || path[2] == '\\') return false;
+  size_t share = path.find('\\', 2);
+  return share != std::string::npos && share + 1 < path.size() && path.find('\\', share + 1) == std::string::npos;
+}
+
 namespace {
 std::string& NamedSource() {
   static std::string folder;

@@ -10,6 +10,8 @@ namespace install {
 // "\", "," or "!") and what a folder name may be (no ":*?\"<>|/", control characters, "."
 // or ".." and no trailing dot or blank), at most 32 characters.
 bool ValidPrinterName(const std::string& name);
+// A network path names a server and a share: "\\server\share".
+bool ValidNetworkPath(const std::string& path);
 
 // The folder of the installer's own program, with its trailing backslash; a run without the
 // program (headless) names the package folder instead.

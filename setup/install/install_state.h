@@ -31,6 +31,9 @@ struct WizardState {
   int connection = 0;  // 0 USB, 1 parallel, 2 network, 3 shared through another computer
   std::string portName;
   bool renameNeeded = false;
+  // The user agreed to replace the printer of the model that has this name; it is deleted
+  // when the registration starts, so a cancel before that leaves it in place.
+  bool replacePrinter = false;
   std::atomic<bool> installSucceeded{false};
 };
 WizardState& Wizard();

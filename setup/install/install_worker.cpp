@@ -14,13 +14,6 @@ UINT Failed(InstallJob& job, LPARAM argument = 0) {
   return 0;
 }
 
-// A network path must name a server and a share: "\\server\share".
-bool ValidNetworkPath(const std::string& path) {
-  if (path.size() < 5 || path.compare(0, 2, "\\\\") != 0 || path[2] == '\\') return false;
-  size_t share = path.find('\\', 2);
-  return share != std::string::npos && share + 1 < path.size() && path.find('\\', share + 1) == std::string::npos;
-}
-
 }  // namespace
 
 LPARAM StepCount(int osClass) {
@@ -46,6 +39,7 @@ UINT InstallWorker(LPVOID parameter) {
   if (w.portName.size() > kPortNameMax || (w.connection == 3 && !ValidNetworkPath(w.portName))) return Failed(job);
   if (!CopyProgramFiles(job) || !CopySystemFiles(job)) return Failed(job);
   Post(job, 2, 0);
+  if (w.replacePrinter && ModelPrinterNamed(kModelName, w.printerName)) DeleteNamedPrinter(w.printerName);
   if (w.connection != 0) {
     if (!RegisterPrinter(job)) return Failed(job);
   } else {

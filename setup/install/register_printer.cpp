@@ -168,6 +168,15 @@ BOOL RenameModelPrinter(const std::string& from, const std::string& to) {
   return ChangePrinter(from, [&](PRINTER_INFO_2A& info) { info.pPrinterName = const_cast<char*>(to.c_str()); });
 }
 
+BOOL DeleteNamedPrinter(const std::string& printer) {
+  PRINTER_DEFAULTSA defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(printer.c_str()), &h, &defaults)) return FALSE;
+  BOOL ok = DeletePrinter(h);
+  ClosePrinter(h);
+  return ok;
+}
+
 BOOL RegisterPrinter(InstallJob& job) {
   auto& w = Wizard();
   Checkpoint(job);

@@ -30,5 +30,7 @@ BOOL MonitorExists(const char* monitor);
 BOOL MakeDefaultPrinter(const std::string& printer, int osClass);
 BOOL ShareModelPrinter(const std::string& printer, const std::string& share, int osClass);
 BOOL RenameModelPrinter(const std::string& from, const std::string& to);
+// Deletes the local printer of that name (the one the user agreed to replace).
+BOOL DeleteNamedPrinter(const std::string& printer);
 
 }  // namespace install

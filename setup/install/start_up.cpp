@@ -36,7 +36,7 @@ BOOL StartUp(CWinApp& app, const std::function<void(bool resumed)>& firstPage) {
       UpdateDriverFilesInPlace(osClass);
       WriteMonitorKey(osClass);
       StartSpooler();
-      ToggleSpoolerStartType();
+      SetSpoolerStartType(SERVICE_AUTO_START);
     }
   }
   firstPage(resumed);

@@ -202,8 +202,13 @@ BOOL StartSpooler() {
   return WithSpooler([](SC_HANDLE s) { return SpoolerState(s) == SERVICE_STOPPED && StartServiceA(s, 0, nullptr); });
 }
 
-BOOL ToggleSpoolerStartType() {
-  return WithSpooler([](SC_HANDLE s) -> BOOL {
+namespace {
+
+// Sets the Spooler's start type from what `next` makes of the configured one; other start
+// types than automatic and demand start stay.
+template <class Next>
+BOOL ChangeSpoolerStartType(Next next) {
+  return WithSpooler([&](SC_HANDLE s) -> BOOL {
     DWORD needed = 0;
     QueryServiceConfigA(s, nullptr, 0, &needed);
     if (needed == 0) return FALSE;
@@ -212,10 +217,22 @@ BOOL ToggleSpoolerStartType() {
     if (!QueryServiceConfigA(s, config, needed, &needed)) return FALSE;
     DWORD start = config->dwStartType;
     if (start != SERVICE_AUTO_START && start != SERVICE_DEMAND_START) return TRUE;
-    start = start == SERVICE_AUTO_START ? SERVICE_DEMAND_START : SERVICE_AUTO_START;
+    start = next(start);
+    if (start == config->dwStartType) return TRUE;
     return ChangeServiceConfigA(s, SERVICE_NO_CHANGE, start, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr,
                                 nullptr, nullptr, config->lpDisplayName);
   });
+}
+
+}  // namespace
+
+BOOL ToggleSpoolerStartType() {
+  return ChangeSpoolerStartType([](DWORD start) { return start == SERVICE_AUTO_START ? SERVICE_DEMAND_START : SERVICE_AUTO_START; });
+}
+
+BOOL SetSpoolerStartType(DWORD startType) {
+  if (startType != SERVICE_AUTO_START && startType != SERVICE_DEMAND_START) return FALSE;
+  return ChangeSpoolerStartType([startType](DWORD) { return startType; });
 }
 
 BOOL KillSpool32() {

@@ -20,6 +20,8 @@ void DeleteMonitorKey();
 BOOL StopSpooler();
 BOOL StartSpooler();
 BOOL ToggleSpoolerStartType();
+// Automatic or demand start, whatever the service had of the two.
+BOOL SetSpoolerStartType(DWORD startType);
 BOOL KillSpool32();
 BOOL RebootSystem(int osClass);
 

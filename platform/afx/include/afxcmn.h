@@ -15,3 +15,18 @@ class CProgressCtrl : public CWnd {
   int SetStep(int nStep);
   int StepIt();
 };
+
+// A list view; the setup programs use its report view.
+class CListCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  DWORD SetExtendedStyle(DWORD dwNewStyle);
+  DWORD GetExtendedStyle() const;
+  int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
+  int InsertItem(int nItem, LPCSTR lpszItem);
+  BOOL SetItemText(int nItem, int nSubItem, LPCSTR lpszText);
+  CString GetItemText(int nItem, int nSubItem) const;
+  int GetItemCount() const;
+  BOOL DeleteAllItems();
+  int GetColumnWidth(int nCol) const;
+};

@@ -94,6 +94,14 @@ class CFont : public CGdiObject {
   int GetLogFont(LOGFONTA* pLogFont) const;
 };
 
+class CBitmap : public CGdiObject {
+ public:
+  BOOL LoadBitmap(UINT nIDResource);
+  BOOL LoadBitmap(LPCSTR lpszResourceName);
+  operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+  int GetBitmap(BITMAP* pBitMap) const;
+};
+
 // A device context; a CDC made by CreateCompatibleDC deletes it, one attached does not.
 class CDC : public CObject {
  public:

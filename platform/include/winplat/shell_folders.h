@@ -20,6 +20,8 @@ bool IsVirtualFolder(int csidl);
 // Item lists allocated with CoTaskMemAlloc: one item naming a path, or a virtual folder.
 LPITEMIDLIST MakePathIdList(std::u16string_view path);
 LPITEMIDLIST MakeVirtualIdList(int csidl);
+// A printer another computer shares, "\\\\server\\share": an item without a path.
+LPITEMIDLIST MakeNetworkPrinterIdList(std::u16string_view remoteName);
 // The path an item list names; nullopt for a virtual folder or a list not made here. The
 // empty list is the desktop.
 std::optional<std::u16string> IdListPath(LPCITEMIDLIST pidl);

@@ -1,6 +1,7 @@
 // The install thread run headless on a machine of each OS class: the package laid out on the
 // machine as a CD, the wizard's choices filled in, then the thread's posts, the files, the
 // printer, the links and the uninstall entry; and the faults it must end cleanly.
+#include "install_dump.h"
 #include "machine_fixture.h"
 
 #include <copy_files.h>
@@ -107,26 +108,9 @@ TEST_P(InstallThread, InstallsAParallelPrinterAndRecordsTheInstallation) {
     EXPECT_TRUE(Exists(std::string(programs) + "\\Office\\" + link + ".lnk")) << link;
 
   // The whole machine after the installation, as review sees it (RV_UPDATE_GOLDEN=1 rewrites).
-  // File sizes are left out: the package's own programs differ between build types.
-  std::string dump;
-  {
-    std::istringstream in(Dump());
-    bool files = false;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line[0] == '[') files = line == "[files]";
-      size_t blank = line.find_last_of(' ');
-      if (files && blank != std::string::npos && line.find_first_not_of("0123456789", blank + 1) == std::string::npos)
-        line.resize(blank);
-      dump += line + "\n";
-    }
-  }
-  std::string file = std::string(RV_GOLDEN_DIR) + "/install-" + GetParam() + ".dump";
-  const char* update = std::getenv("RV_UPDATE_GOLDEN");
-  if (update && *update == '1') std::ofstream(file, std::ios::binary | std::ios::trunc) << dump;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(dump, golden.str()) << "the installation changed what it leaves; review, then rerun with RV_UPDATE_GOLDEN=1";
+  std::string dump = installtest::InstalledMachineDump();
+  EXPECT_EQ(dump, installtest::GoldenInstallDump(GetParam(), dump))
+      << "the installation changed what it leaves; review, then rerun with RV_UPDATE_GOLDEN=1";
 }
 
 TEST_P(InstallThread, ADocumentPrintsToTheInstalledPrinterAndDecodes) {

@@ -1,0 +1,42 @@
+// The machine's dump after an installation as the golden files hold it: file sizes are left
+// out, because the package's own programs differ between build types.
+#pragma once
+
+#include <winplat/dump.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace installtest {
+
+inline std::string InstalledMachineDump() {
+  std::ostringstream out;
+  winplat::DumpMachine(out);
+  std::string dump;
+  std::istringstream in(out.str());
+  bool files = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') files = line == "[files]";
+    size_t blank = line.find_last_of(' ');
+    if (files && blank != std::string::npos && line.find_first_not_of("0123456789", blank + 1) == std::string::npos)
+      line.resize(blank);
+    dump += line + "\n";
+  }
+  return dump;
+}
+
+// The golden dump of an installation on this version (RV_UPDATE_GOLDEN=1 rewrites it with
+// `dump`).
+inline std::string GoldenInstallDump(const std::string& os, const std::string& dump) {
+  std::string file = std::string(RV_GOLDEN_DIR) + "/install-" + os + ".dump";
+  const char* update = std::getenv("RV_UPDATE_GOLDEN");
+  if (update && *update == '1') std::ofstream(file, std::ios::binary | std::ios::trunc) << dump;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  return golden.str();
+}
+
+}  // namespace installtest
