@@ -151,11 +151,22 @@ LRESULT GetItemText(ListViewState* s, WPARAM item, LVITEMW* wide, LVITEMA* ansi)
     return static_cast<LRESULT>(n);
   }
   if (!ansi->pszText || ansi->cchTextMax <= 0) return 0;
-  int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), ansi->pszText,
-                              ansi->cchTextMax - 1, nullptr, nullptr);
-  n = std::max(n, 0);
+  int size = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
+  if (size > 0)
+    WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+  // Cut to the caller's room, never in the middle of a double-byte character.
+  size_t n = 0;
+  while (n < bytes.size()) {
+    size_t step = IsDBCSLeadByte(static_cast<BYTE>(bytes[n])) && n + 1 < bytes.size() ? 2 : 1;
+    if (n + step > static_cast<size_t>(ansi->cchTextMax - 1)) break;
+    n += step;
+  }
+  std::copy_n(bytes.begin(), n, ansi->pszText);
   ansi->pszText[n] = 0;
-  return n;
+  return static_cast<LRESULT>(n);
 }
 
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

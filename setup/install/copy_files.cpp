@@ -6,6 +6,7 @@
 
 #include <win/windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace install {
@@ -78,6 +79,36 @@ BOOL CheckSourceFile(const std::string& path, const char* suffix, InstallJob* jo
   return FALSE;
 }
 
+namespace {
+
+// Whether both files hold the same bytes; false when either cannot be read.
+bool SameContents(const std::string& a, const std::string& b) {
+  HANDLE fa = CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (fa == INVALID_HANDLE_VALUE) return false;
+  HANDLE fb = CreateFileA(b.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (fb == INVALID_HANDLE_VALUE) {
+    CloseHandle(fa);
+    return false;
+  }
+  bool same = GetFileSize(fa, nullptr) == GetFileSize(fb, nullptr);
+  std::vector<char> ba(65536), bb(65536);
+  while (same) {
+    DWORD na = 0, nb = 0;
+    if (!ReadFile(fa, ba.data(), static_cast<DWORD>(ba.size()), &na, nullptr) ||
+        !ReadFile(fb, bb.data(), static_cast<DWORD>(bb.size()), &nb, nullptr) || na != nb) {
+      same = false;
+      break;
+    }
+    if (na == 0) break;
+    same = std::equal(ba.begin(), ba.begin() + na, bb.begin());
+  }
+  CloseHandle(fa);
+  CloseHandle(fb);
+  return same;
+}
+
+}  // namespace
+
 BOOL CopyFileForced(const std::string& source, const std::string& folder, const char* name, InstallJob* job) {
   std::string target = folder + name;
   if (job) job->SetLastCopiedPath(target);
@@ -85,6 +116,9 @@ BOOL CopyFileForced(const std::string& source, const std::string& folder, const 
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return TRUE;
   DWORD error = GetLastError();
+  // A driver file the spooler has loaded cannot be replaced; when it is the package's own
+  // file already (another printer of the model), nothing needs copying.
+  if (SameContents(source, target)) return TRUE;
   ReportCopyFailure(job, target, error);
   SetLastError(error);
   return FALSE;

@@ -386,3 +386,61 @@ TEST_F(Controls, MessageBoxesAreRecordedAndAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report view: columns and items in A and W forms, sub-item texts, copies cut to the
+// caller's buffer, and the calls that name what is not there.
+TEST_F(Controls, ListViewsKeepColumnsItemsAndSubItemTexts) {
+  HWND list = CreateWindowExW(0, u"SysListView32", u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 80, dlg_,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(900)), nullptr, nullptr);
+  ASSERT_TRUE(list);
+  LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH, 0, 90, const_cast<LPSTR>("Printer"), 0, 0};
+  EXPECT_EQ(SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column)), 0);
+  LVCOLUMNW wide{LVCF_TEXT | LVCF_WIDTH, 0, 70, const_cast<LPWSTR>(u"Port"), 0, 0};
+  EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 5, reinterpret_cast<LPARAM>(&wide)), 1);  // past the end: appended
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 70);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<LPSTR>("Office");
+  EXPECT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  item.pszText = const_cast<LPSTR>("Hall");
+  EXPECT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0);  // before Office
+  item.iSubItem = 1;
+  item.pszText = const_cast<LPSTR>("LPT1:");
+  EXPECT_TRUE(SendMessageA(list, LVM_SETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+
+  struct Read {
+    WPARAM index;
+    int sub;
+    int room;
+    const char* text;
+    LRESULT length;
+  };
+  const Read reads[] = {
+      {0, 0, 64, "Hall", 4}, {1, 0, 64, "Office", 6}, {1, 1, 64, "LPT1:", 5},
+      {1, 0, 4, "Off", 3},  // cut to the buffer, terminated
+      {0, 1, 64, "", 0},    // a sub-item never set
+      {7, 0, 64, "", 0},    // no such item
+  };
+  for (auto& r : reads) {
+    char text[64] = "untouched";
+    LVITEMA get{};
+    get.iSubItem = r.sub;
+    get.pszText = text;
+    get.cchTextMax = r.room;
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMTEXTA, r.index, reinterpret_cast<LPARAM>(&get)), r.length) << r.index << "," << r.sub;
+    if (r.index < 2) {
+      EXPECT_STREQ(text, r.text) << r.index << "," << r.sub;
+    }
+  }
+  item.iSubItem = 2;  // no third column
+  EXPECT_FALSE(SendMessageA(list, LVM_SETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_GRIDLINES);
+  EXPECT_TRUE(SendMessageA(list, LVM_DELETEALLITEMS, 0, 0));
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+}  // namespace

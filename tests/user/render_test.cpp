@@ -223,3 +223,24 @@ TEST_F(Rendering, TheSongPreviewDialogRendersWhereItsTemplatePutsIt) {
 }
 
 }  // namespace
+
+// Hiding a control gives its place back to the dialog: the next render shows the dialog's
+// face there, not the control's last picture.
+TEST_F(Rendering, AHiddenControlLeavesTheDialogsFaceBehind) {
+  HWND d = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_SETTINGS), nullptr, LogDialogProc, 0);
+  ASSERT_TRUE(d);
+  SendDlgItemMessageW(d, IDC_PROGRESS, PBM_SETPOS, 100, 0);
+  ShowWindow(d, SW_SHOW);
+  win::test::Robot robot(d);
+  winplat::user::testing::Image img;
+  ASSERT_TRUE(robot.Render(&img));
+  RECT pr, wr;
+  GetWindowRect(GetDlgItem(d, IDC_PROGRESS), &pr);
+  GetWindowRect(d, &wr);
+  const int x = (pr.left + pr.right) / 2 - wr.left, y = (pr.top + pr.bottom) / 2 - wr.top;
+  EXPECT_NE(img.At(x, y), 0xC0C0C0u);  // the filled bar
+  ShowWindow(GetDlgItem(d, IDC_PROGRESS), SW_HIDE);
+  ASSERT_TRUE(robot.Render(&img));
+  EXPECT_EQ(img.At(x, y), 0xC0C0C0u);
+  DestroyWindow(d);
+}

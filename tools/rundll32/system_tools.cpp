@@ -5,6 +5,8 @@
 #include <winplat/paths.h>
 #include <winplat/text.h>
 
+#include <vector>
+
 namespace rundll32 {
 
 bool InstallSystemTools(const std::filesystem::path& from, std::string* error) {
@@ -14,8 +16,14 @@ bool InstallSystemTools(const std::filesystem::path& from, std::string* error) {
     *error = "no machine at " + machine.root.string();
     return false;
   }
-  std::u16string folder = machine.IsNT() ? machine.systemDir : machine.windowsDir;
-  for (const char* name : {"rundll32.exe"}) {
+  struct Tool {
+    const char* name;
+    std::u16string folder;
+  };
+  std::vector<Tool> tools = {{"rundll32.exe", machine.IsNT() ? machine.systemDir : machine.windowsDir}};
+  // Windows 95 and 98 run their spooler as a process of its own.
+  if (!machine.IsNT() && machine.minorVersion < 90) tools.push_back({"Spool32.exe", machine.systemDir});
+  for (auto& [name, folder] : tools) {
     fs::path source = from / name;
     auto target = winplat::ResolveWinPath(folder + u"\\" + winplat::FromUtf8(name));
     std::error_code ec;

@@ -11,8 +11,8 @@ namespace rvinstall {
 const std::vector<PackageFile>& PackageFiles() {
   static const std::vector<PackageFile> files = [] {
     std::vector<PackageFile> list = {
-        {"", "RV44uis.exe", nullptr}, {"", "infnt.dll", nullptr}, {"", "inf9x.dll", nullptr},
-        {"", "judge.dll", nullptr},
+        {"", "RV44Ins.exe", nullptr}, {"", "RV44uis.exe", nullptr}, {"", "infnt.dll", nullptr},
+        {"", "inf9x.dll", nullptr},   {"", "judge.dll", nullptr},
     };
     const std::pair<const char*, const char*> win98[] = {
         {"RV449ui.dll", "the 95/98 driver's interface library"}, {"RV449rc.dll", "the 95/98 driver's resources"},

@@ -1,7 +1,9 @@
-// The machine's dump after an installation as the golden files hold it: file sizes are left
-// out, because the package's own programs differ between build types.
+// What the installer's tests read of the machine: its dump after an installation as the
+// golden files hold it (file sizes are left out, because the package's own programs differ
+// between build types), and the installer's Run value.
 #pragma once
 
+#include <win/windows.h>
 #include <winplat/dump.h>
 
 #include <cstdlib>
@@ -37,6 +39,16 @@ inline std::string GoldenInstallDump(const std::string& os, const std::string& d
   std::stringstream golden;
   golden << in.rdbuf();
   return golden.str();
+}
+
+// Whether the Run value of the installer's restart after the upgrade reboot is there.
+inline bool RestartValueSet() {
+  HKEY run = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &run) != ERROR_SUCCESS)
+    return false;
+  bool set = RegQueryValueExA(run, "Hadrel RV4400Install", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(run);
+  return set;
 }
 
 }  // namespace installtest

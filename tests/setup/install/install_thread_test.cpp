@@ -202,6 +202,40 @@ TEST_P(InstallThread, ACancelledUsbWaitEndsTheInstallationAndRenamesNothingLater
   CloseHandle(job.usbEvent);
 }
 
+// A whole USB installation: the install thread waits after the driver's registration, the
+// printer is plugged in, the USB-wait worker names it and lets the thread finish.
+TEST_P(InstallThread, AUsbInstallationWaitsForThePluggedInPrinterAndFinishes) {
+  if (install::GetOsClass() != 3) return;  // shown on 2000/XP
+  auto& w = install::Wizard();
+  w.connection = 0;
+  w.portName.clear();
+  install::InstallJob job;
+  job.usbEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  job.stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread waiter;
+  job.observer = [&](WPARAM code, LPARAM argument) {
+    if (code != 5 || argument != 0) return;
+    waiter = std::thread([&] { install::UsbWaitWorker(&job); });
+    std::u16string added;
+    std::string error;
+    EXPECT_TRUE(winplat::spooler::ConnectUsbPrinter(&added, &error)) << error;
+  };
+  Posts posts;
+  EXPECT_EQ(Run(&posts, &job), 1u);
+  waiter.join();
+  Posts expected = {{0, 48}, {1, 0}};
+  for (int i = 0; i < 13 + 20; ++i) expected.emplace_back(1, 1);
+  expected.emplace_back(2, 0);
+  for (int i = 0; i < 3; ++i) expected.emplace_back(2, 1);
+  expected.insert(expected.end(), {{5, 0}, {5, 1}, {3, 0}});
+  for (int i = 0; i < 4; ++i) expected.emplace_back(3, 1);
+  expected.emplace_back(4, 0);
+  EXPECT_EQ(posts, expected);
+  EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Office"));
+  CloseHandle(job.stopEvent);
+  CloseHandle(job.usbEvent);
+}
+
 TEST_P(InstallThread, AHostilePrinterNameTouchesNothing) {
   std::string before = Dump();
   for (const char* name : {"", "..", "..\\..\\WINDOWS", "a:b", "x\\y", "Office.", "a/b", "012345678901234567890123456789012"}) {

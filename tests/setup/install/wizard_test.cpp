@@ -7,6 +7,7 @@
 #include <install_app.h>
 #include <install_paths.h>
 #include <install_worker.h>
+#include <start_up.h>
 #include <package_layout.h>
 #include <png_writer.h>
 #include <register_printer.h>
@@ -16,9 +17,12 @@
 
 #include <win/test_robot.h>
 #include <win/windows.h>
+#include <winplat/network_testing.h>
 #include <winplat/security_testing.h>
+#include <winplat/shell_services.h>
 #include <winplat/shell_session.h>
 #include <winplat/spooler_testing.h>
+#include <winplat/text.h>
 #include <winplat/user_testing.h>
 
 #include <chrono>
@@ -28,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+// The pages' framework application, as the installer program has one.
+CWinApp theApp("Install");
 
 using win::test::Robot;
 
@@ -52,6 +59,7 @@ class Wizard : public rvtest::MachineTest, public ::testing::WithParamInterface<
   std::string Os() const override { return GetParam(); }
   void SetUp() override {
     rvtest::MachineTest::SetUp();
+    AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOWNORMAL);
     std::error_code ignored;
     std::filesystem::create_directories(rvtest::BuildDir() / "wizard", ignored);
     std::string error;
@@ -88,6 +96,19 @@ class Wizard : public rvtest::MachineTest, public ::testing::WithParamInterface<
       EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
     });
     Page([](Robot& r) { EXPECT_TRUE(r.Click(IDC_SHARE_NEXT)); });
+  }
+  // From the sharing page on: not shared, the parallel cable, then Close at the end; the
+  // progress page's outcome text goes to *outcome.
+  static void NotSharedOnLpt1(std::string* outcome) {
+    Page([](Robot& r) { EXPECT_TRUE(r.Click(IDC_SHARE_NEXT)); });
+    Page([](Robot& r) {
+      EXPECT_TRUE(r.Click(IDC_CONNECTION_PARALLEL));
+      EXPECT_TRUE(r.Click(IDC_CONNECTION_NEXT));
+    });
+    Page([outcome](Robot& r) {
+      *outcome = AwaitOutcome(r);
+      EXPECT_TRUE(r.Click(IDC_PROGRESS_CANCEL));
+    });
   }
   // Lets the install thread run until the page shows its outcome; the page's texts then.
   static std::string AwaitOutcome(Robot& r) {
@@ -300,6 +321,249 @@ TEST_P(Wizard, CancelAtEveryPageEndsTheInstallerAndChangesNothing) {
     EXPECT_EQ(ended_, 1u) << c.page;
     EXPECT_EQ(installtest::InstalledMachineDump(), before) << c.page;
   }
+}
+
+// A machine with the model installed: the welcome page lists its printers and offers the
+// upgrade restart; the restart stops the Spooler for the reboot, and a refused reboot puts
+// everything back and says so.
+class InstalledWizard : public Wizard {
+ protected:
+  void SetUp() override {
+    Wizard::SetUp();
+    auto& w = install::Wizard();
+    w.printerName = "Office";
+    w.connection = 1;
+    w.portName = "LPT1:";
+    w.makeDefault = false;
+    install::InstallJob job;
+    job.osClass = install::GetOsClass();
+    ASSERT_EQ(install::InstallWorker(&job), 1u);
+    // A new run of the installer starts from the wizard's first choices.
+    w.printerName.clear();
+    w.makeDefault = true;
+    w.connection = 0;
+    w.portName.clear();
+  }
+  static bool MonitorKey() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Print\\Monitors\\Hadrel RV4400 Language Monitor",
+                      0, KEY_READ, &key) != ERROR_SUCCESS)
+      return false;
+    RegCloseKey(key);
+    return true;
+  }
+  static bool RestartValue() { return installtest::RestartValueSet(); }
+  static DWORD SpoolerStartType() {
+    SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE spooler = OpenServiceA(scm, "Spooler", SERVICE_ALL_ACCESS);
+    DWORD needed = 0;
+    QueryServiceConfigA(spooler, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+    DWORD type = needed && QueryServiceConfigA(spooler, config, needed, &needed) ? config->dwStartType : 0;
+    CloseServiceHandle(spooler);
+    CloseServiceHandle(scm);
+    return type;
+  }
+};
+
+TEST_P(InstalledWizard, TheWelcomePageListsThePrintersAndRestartsOnlyWhenAsked) {
+  if (install::GetOsClass() != 3) GTEST_SKIP() << "shown on 2000/XP";
+  Page([](Robot& r) {
+    EXPECT_TRUE(Visible(r.Window(), IDC_WELCOME_LIST));
+    EXPECT_TRUE(Visible(r.Window(), IDC_WELCOME_CONTINUE));
+    EXPECT_EQ(Text(r.Window(), IDC_WELCOME_NEXT), "Restart");
+    EXPECT_EQ(Text(r.Window(), IDC_WELCOME_CANCEL), "Close");
+    EXPECT_EQ(Text(r.Window(), IDC_WELCOME_TEXT), "Hadrel RV4400 has been installed.");
+    HWND list = GetDlgItem(r.Window(), IDC_WELCOME_LIST);
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    char text[64] = {};
+    LVITEMA item{};
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "Office");
+    item.iSubItem = 1;
+    SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "LPT1:");
+    EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_GRIDLINES);
+    WritePng(r.Window(), "welcome-installed.png");
+    // Enter presses Restart: the computer restarts only after a Yes.
+    r.AnswerNextMessageBox(IDNO);
+    EXPECT_TRUE(r.PressEnter());
+    EXPECT_FALSE(winplat::session::PendingShutdown());
+    EXPECT_TRUE(winplat::services::IsRunning(u"Spooler"));
+    // A refused reboot: the Spooler, its start type, the monitor key and the Run value are
+    // as they were, and the user is told.
+    winplat::security_testing::SetResult("AdjustTokenPrivileges", TRUE, ERROR_NOT_ALL_ASSIGNED);
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_WELCOME_NEXT));
+    EXPECT_FALSE(winplat::session::PendingShutdown());
+    EXPECT_EQ(SpoolerStartType(), static_cast<DWORD>(SERVICE_AUTO_START));
+    EXPECT_TRUE(winplat::services::IsRunning(u"Spooler")) << "the Spooler must run again";
+    EXPECT_TRUE(MonitorKey());
+    EXPECT_FALSE(RestartValue());
+    auto boxes = winplat::user::testing::MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, u"The computer could not be restarted. The print spooler has been set back as it was.");
+    // Allowed: stopped for the reboot, demand start, no monitor key, the Run value set.
+    winplat::security_testing::Reset();
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_WELCOME_NEXT));
+    auto shutdown = winplat::session::PendingShutdown();
+    ASSERT_TRUE(shutdown);
+    EXPECT_EQ(shutdown->flags & EWX_REBOOT, static_cast<UINT>(EWX_REBOOT));
+    EXPECT_EQ(SpoolerStartType(), static_cast<DWORD>(SERVICE_DEMAND_START));
+    EXPECT_FALSE(MonitorKey());
+    EXPECT_TRUE(RestartValue());
+    EXPECT_TRUE(r.Click(IDC_WELCOME_CANCEL));  // Close ends the wizard
+  });
+  install::RunWizard(false);
+  EXPECT_FALSE(ended_);
+}
+
+// The name of an existing printer of the model: No empties the name, Yes replaces the printer
+// only when the installation starts, so a cancel before that keeps it.
+TEST_P(InstalledWizard, AReplacedPrinterIsDeletedOnlyWhenTheInstallationStarts) {
+  if (install::GetOsClass() != 3) GTEST_SKIP() << "shown on 2000/XP";
+  Page([](Robot& r) { EXPECT_TRUE(r.Click(IDC_WELCOME_CONTINUE)); });
+  Page([](Robot& r) {
+    SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, "");
+    EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+    EXPECT_EQ(winplat::user::testing::MessageBoxes().back().text, u"The printer name can not be blank.");
+    for (const char* bad : {"..", "a\\b", "c:", "x/y"}) {
+      SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, bad);
+      EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+      EXPECT_EQ(winplat::user::testing::MessageBoxes().back().text, u"The printer name is not valid.") << bad;
+    }
+    SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, "office");  // the spooler's names ignore case
+    r.AnswerNextMessageBox(IDNO);
+    EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+    EXPECT_EQ(Text(r.Window(), IDC_NAME_EDIT), "");
+    SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, "Office");
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+  });
+  Page([](Robot& r) {
+    EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Office"));
+    // A share name a local printer uses already is refused and emptied.
+    EXPECT_TRUE(r.Click(IDC_SHARE_SHARED_AS));
+    SetDlgItemTextA(r.Window(), IDC_SHARE_NAME, "");
+    EXPECT_TRUE(r.Click(IDC_SHARE_NEXT));
+    EXPECT_EQ(winplat::user::testing::MessageBoxes().back().text, u"The share name can not be blank.");
+    EXPECT_TRUE(r.Click(IDC_SHARE_SHARED_AS));
+    EXPECT_EQ(Text(r.Window(), IDC_SHARE_NAME), "HadrelRV");
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_SHARE_CANCEL));
+  });
+  install::RunWizard(false);
+  EXPECT_EQ(ended_, 1u);
+  EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Office")) << "cancelled before the installation started";
+}
+
+// Continue on the welcome page installs another printer of the installed model.
+TEST_P(InstalledWizard, ContinueInstallsASecondPrinterOfTheModel) {
+  Page([](Robot& r) { EXPECT_TRUE(r.Click(IDC_WELCOME_CONTINUE)); });
+  Page([](Robot& r) {
+    SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, "Hall");
+    EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+  });
+  std::string outcome;
+  NotSharedOnLpt1(&outcome);
+  install::RunWizard(false);
+  EXPECT_EQ(outcome, "The installation has successfully installedHall");
+  EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Office"));
+  EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Hall"));
+  char name[64] = {};
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetDefaultPrinterA(name, &size));
+  EXPECT_STREQ(name, "Hall");
+}
+
+// The upgrade: Restart stops the Spooler for the reboot; after the reboot start-up resumes at
+// the printer-name page, the Spooler runs again and the printer is installed anew.
+TEST_P(InstalledWizard, TheUpgradeRestartsAndResumesAfterTheReboot) {
+  Page([](Robot& r) {
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_WELCOME_NEXT));
+    EXPECT_TRUE(r.Click(IDC_WELCOME_CANCEL));  // the reboot would have ended the program here
+  });
+  install::RunWizard(false);
+  ASSERT_TRUE(winplat::session::PendingShutdown());
+  winplat::session::Boot();
+  EXPECT_EQ(SpoolerStartType(), static_cast<DWORD>(SERVICE_DEMAND_START));
+  EXPECT_FALSE(winplat::services::IsRunning(u"Spooler")) << "the Spooler ran after the reboot";
+
+  bool resumed = false;
+  Page([&](Robot& r) {
+    resumed = GetDlgItem(r.Window(), IDC_NAME_EDIT) != nullptr;
+    EXPECT_TRUE(winplat::services::IsRunning(u"Spooler")) << "start-up starts the Spooler before the page";
+    SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, "Office");
+    r.AnswerNextMessageBox(IDYES);  // replace the printer of that name
+    EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+  });
+  std::string outcome;
+  NotSharedOnLpt1(&outcome);
+  EXPECT_FALSE(install::StartUp(theApp, install::RunWizard));
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(outcome, "The installation has successfully installedOffice");
+  EXPECT_EQ(SpoolerStartType(), static_cast<DWORD>(SERVICE_AUTO_START));
+  EXPECT_TRUE(MonitorKey());
+  EXPECT_FALSE(RestartValue());
+  EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Office"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, InstalledWizard, ::testing::Values("xp"),
+                         [](const auto& info) { return std::string("os") + info.param; });
+
+// Back from each page shows the previous one, made anew from the choices so far; the network
+// path page checks its path and its Browse lists the printers the network shares.
+TEST_P(Wizard, BackReturnsToThePreviousPageAndTheNetworkPathIsChecked) {
+  if (install::GetOsClass() != 3) GTEST_SKIP() << "shown on 2000/XP";
+  winplat::network_testing::AddResource({u"\\\\server\\laser", RESOURCETYPE_PRINT, u""});
+  NameAndShare("Office");
+  Page([](Robot& r) {
+    EXPECT_TRUE(r.Click(IDC_CONNECTION_REMOTE));
+    EXPECT_TRUE(r.Click(IDC_CONNECTION_NEXT));
+  });
+  Page([](Robot& r) {
+    WritePng(r.Window(), "network-path.png");
+    for (const char* bad : {"", "\\\\srv", "\\\\srv\\lp\\x", "\\srv\\lp", "\\\\nobody\\lp"}) {
+      SetDlgItemTextA(r.Window(), IDC_PATH_EDIT, bad);
+      EXPECT_TRUE(r.Click(IDC_PATH_NEXT));
+      EXPECT_EQ(winplat::user::testing::MessageBoxes().back().text, u"Can not connect to the network path.") << bad;
+    }
+    SetDlgItemTextA(r.Window(), IDC_PATH_EDIT, "\\\\srv\\lp");
+    EXPECT_TRUE(r.Click(IDC_PATH_BROWSE));
+    EXPECT_EQ(Text(r.Window(), IDC_PATH_EDIT), "\\\\srv\\lp");
+    EXPECT_TRUE(r.Click(IDC_PATH_BACK));
+  });
+  // The browser lists the network's printers; the one picked has no path, so the text stays.
+  Page([](Robot& browse) {
+    char caption[64] = {};
+    GetWindowTextA(browse.Window(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "View the printers.");
+    WritePng(browse.Window(), "browse-printer.png");
+    EXPECT_TRUE(browse.Select(0x3741, u"\\\\server\\laser"));
+    EXPECT_TRUE(browse.Click(IDOK));
+  });
+  Page([](Robot& r) {
+    EXPECT_EQ(IsDlgButtonChecked(r.Window(), IDC_CONNECTION_REMOTE), static_cast<UINT>(BST_CHECKED));
+    EXPECT_TRUE(r.Click(IDC_CONNECTION_BACK));
+  });
+  Page([](Robot& r) { EXPECT_TRUE(r.Click(IDC_SHARE_BACK)); });
+  Page([](Robot& r) {
+    EXPECT_EQ(Text(r.Window(), IDC_NAME_EDIT), "Office");
+    EXPECT_EQ(IsDlgButtonChecked(r.Window(), IDC_NAME_DEFAULT), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_TRUE(r.Click(IDC_NAME_BACK));
+  });
+  Page([](Robot& r) {
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_WELCOME_CANCEL));
+  });
+  install::RunWizard(false);
+  EXPECT_EQ(ended_, 1u);
+  EXPECT_EQ(winplat::user::testing::PendingModalScripts(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, Wizard, ::testing::Values("98", "nt4", "xp", "vista"),
