@@ -205,7 +205,7 @@ void InitPaperPage(PUIDATA ui, HWND page, BOOL firstTime) {
     AddChoiceNames(page, IDC_MEDIA_TYPE, state->ResourceModule, UiMediaList);
   }
   SelectChoices(page, dm);
-  if (firstTime) {
+  if (firstTime && state->Presets) {
     FillPresetCombo(page, state->Presets);
     state->Presets->PageFlags[PAGE_PAPER] = 0;
   }
