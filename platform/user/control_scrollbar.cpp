@@ -2,6 +2,8 @@
 // position; a user's action sends WM_HSCROLL/WM_VSCROLL with the SB_ code, then SB_ENDSCROLL.
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <algorithm>
 
 using namespace winplat;

@@ -4,6 +4,8 @@
 #include <winplat/text.h>
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <algorithm>
 
 using namespace winplat;

@@ -1,6 +1,8 @@
 // Small drawing helpers the system and the controls paint with.
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <algorithm>
 
 using namespace winplat;

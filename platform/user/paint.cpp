@@ -5,6 +5,8 @@
 #include <winplat/gdi_dc.h>
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <win/system.h>
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 #include <winplat/user_remote.h>
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <win/system.h>
 
 #include <algorithm>

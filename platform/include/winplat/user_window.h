@@ -233,10 +233,6 @@ void ForgetWindowState(HWND hwnd);
 
 // Painting.
 void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children);
-// What showing a window exposes is erased at once, before any WM_PAINT, as Windows does:
-// the backgrounds of the visible windows of the calling thread in `hwnd`'s tree that wait
-// for an erase, parents before children.
-void EraseExposed(HWND hwnd);
 // A DC on the top-level surface, clipped to the window's client area (or whole window).
 HDC WindowDc(HWND hwnd, bool wholeWindow);
 HBRUSH SysBrush(int index);
@@ -280,9 +276,6 @@ void FillSolid(HDC hdc, const RECT& rect, COLORREF color);
 // leaves alone: no background erase, WM_PAINT through `paint`, the rest to DefWindowProcW.
 LRESULT ControlDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*paint)(HWND hwnd, HDC hdc));
 void FrameSolid(HDC hdc, const RECT& rect, COLORREF color);
-// The solid triangle of an arrow button, centred in `rect`.
-enum class ArrowDirection { Up, Down, Left, Right };
-void DrawArrowGlyph(HDC hdc, const RECT& rect, ArrowDirection direction, COLORREF color);
 // Asks the control's parent for its colours (WM_CTLCOLOR*): the brush to fill with and, in
 // *text, the text colour the handler set on the DC; Windows' defaults when nobody answers.
 HBRUSH ControlColors(HWND control, UINT msg, HDC hdc, COLORREF* text);
