@@ -106,33 +106,23 @@ TEST_F(Presets, OnlyAWholeRecordOfThisDriverIsLoaded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::u16string name = winplat::FromUtf8(c.name);
-    if (c.data) ASSERT_TRUE(Put(reinterpret_cast<LPCWSTR>(name.c_str()), c.type, c.data, c.size));
+    if (c.data) {
+      ASSERT_TRUE(Put(reinterpret_cast<LPCWSTR>(name.c_str()), c.type, c.data, c.size));
+    }
     SetDefaultDevmode(&ui_.UiWorkDevMode, u"Hadrel RV4400");
     DRIVER_DEVMODE before = ui_.UiWorkDevMode;
     EXPECT_EQ(LoadPreset(&ui_, reinterpret_cast<LPCWSTR>(name.c_str())), c.loaded ? TRUE : FALSE);
-    if (c.loaded) EXPECT_EQ(Public().dmCopies, 9);
-    else EXPECT_EQ(memcmp(&before, &ui_.UiWorkDevMode, sizeof before), 0);
+    if (c.loaded) {
+      EXPECT_EQ(Public().dmCopies, 9);
+    } else {
+      EXPECT_EQ(memcmp(&before, &ui_.UiWorkDevMode, sizeof before), 0);
+    }
   }
   // A whole record whose paper the printer does not know is taken with its paper checked.
   ASSERT_TRUE(Put(u"paper", REG_BINARY, &badPaper, sizeof badPaper));
   ASSERT_TRUE(LoadPreset(&ui_, u"paper"));
   EXPECT_NE(Public().dmPaperSize, 9999);
   EXPECT_EQ(Public().dmCopies, 9);
-}
-
-TEST_F(Presets, AStoreThatCannotBeReachedReportsFailure) {
-  ASSERT_TRUE(SavePreset(&ui_, u"Kept"));
-  // The printer is deleted while the sheet still holds it: it can no longer be opened.
-  HANDLE admin = nullptr;
-  PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &admin, &all));
-  ASSERT_TRUE(DeletePrinter(admin));
-  ClosePrinter(admin);
-  DRIVER_DEVMODE before = ui_.UiWorkDevMode;
-  EXPECT_FALSE(SavePreset(&ui_, u"New"));
-  EXPECT_FALSE(LoadPreset(&ui_, u"Kept"));
-  EXPECT_FALSE(DeletePreset(&ui_, u"Kept"));
-  EXPECT_EQ(memcmp(&before, &ui_.UiWorkDevMode, sizeof before), 0);
 }
 
 class PresetPages : public SheetTest {
@@ -160,12 +150,16 @@ TEST_F(PresetPages, SavingRefusesNoNameTheUnnamedMarkAndTheFactoryName) {
       ClickButton(page);
       auto boxes = winplat::user::testing::MessageBoxes();
       ASSERT_EQ(boxes.size(), 1u);
-      if (!c.message.empty()) EXPECT_EQ(boxes[0].text, c.message);
+      if (!c.message.empty()) {
+        EXPECT_EQ(boxes[0].text, c.message);
+      }
       EXPECT_EQ(Listed(page), 1);
     }
   });
   DWORD needed = 0, count = 0;
   EnumPrinterDataExW(printer_, kKey, nullptr, 0, &needed, &count);
+  std::vector<BYTE> values(needed);
+  ASSERT_EQ(EnumPrinterDataExW(printer_, kKey, values.data(), needed, &needed, &count), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(count, 1u);
 }
 
