@@ -2,7 +2,7 @@
 # Installs what a fresh Debian machine lacks to build and test the package.
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfreetype-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei jbigkit-bin
+          libfreetype-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei jbigkit-bin
           clang libclang-rt-14-dev python3)
 missing=()
 for p in "${packages[@]}"; do
