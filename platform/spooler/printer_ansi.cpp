@@ -227,6 +227,8 @@ BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
 
 BOOL WINAPI EnumPrintersA(DWORD Flags, LPSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                           LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!pcbNeeded || !pcReturned) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -250,6 +252,10 @@ BOOL WINAPI EnumPrintersA(DWORD Flags, LPSTR Name, DWORD Level, LPBYTE pPrinterE
 }
 
 BOOL WINAPI AddPrinterDriverA(LPSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return AddPrinterDriverExA(pName, Level, pDriverInfo, APD_COPY_NEW_FILES);
+}
+
+BOOL WINAPI AddPrinterDriverExA(LPSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
   if (Level != 2 && Level != 3) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -268,11 +274,13 @@ BOOL WINAPI AddPrinterDriverA(LPSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     dependents += u'\0';
     return dependents.data();
   });
-  return AddPrinterDriverW(args(pName), Level, reinterpret_cast<LPBYTE>(&w));
+  return AddPrinterDriverExW(args(pName), Level, reinterpret_cast<LPBYTE>(&w), dwFileCopyFlags);
 }
 
 BOOL WINAPI EnumPrinterDriversA(LPSTR pName, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                                 LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!pcbNeeded || !pcReturned) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -340,4 +348,10 @@ BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPSTR pEnvironment, DWORD Level, 
   DWORD count = 0;
   return PackList(1, fixed, pDriverInfo, cbBuf, pcbNeeded, &count,
                   [&](RecordPacker& pack, size_t, BYTE* at) { PackDriverA(Level, wide->data(), pack, at); });
+}
+
+BOOL WINAPI DeletePrinterDriverExA(LPSTR pName, LPSTR pEnvironment, LPSTR pDriverName, DWORD dwDeleteFlag,
+                                   DWORD dwVersionFlag) {
+  WideArgs args;
+  return DeletePrinterDriverExW(args(pName), args(pEnvironment), args(pDriverName), dwDeleteFlag, dwVersionFlag);
 }
