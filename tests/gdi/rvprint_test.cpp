@@ -128,7 +128,7 @@ TEST_F(RvprintTest, SaysWhatItDidAndWhichSettingItRefused) {
   ASSERT_TRUE(SetDefaultPrinterW(u"Test"));
   ASSERT_EQ(run("--set copies=1 --set Orientation=2"), 0) << text("err.txt");
   const std::string said = text("out.txt");
-  EXPECT_NE(said.find(": 1 page printed on Test"), std::string::npos) << said;
+  EXPECT_NE(said.find(" printed: 1 page on Test"), std::string::npos) << said;
   auto files = winplat::spooler::PortOutput(u"LPT1:");
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(said.find("port file (LPT1:): " + files[0].string()), std::string::npos) << said;

@@ -17,7 +17,8 @@ std::string Usage() {
          "default printer, starting from the printer's own default device mode. Without files the\n"
          "built-in sample document is printed. --paper, --orientation, --resolution and --copies set\n"
          "PaperSize, Orientation, PrintQuality and Copies; --private writes raw bytes into the driver's\n"
-         "private part. Exit status: 0 printed, 1 the printer or the job failed, 2 bad arguments.\n\n"
+         "private part. Exit status: 0 printed (or held in the queue), 1 the printer or the job failed,\n"
+         "2 bad arguments.\n\n"
          "Settings (--set NAME=VALUE; names in any case):\n" +
          SettingsHelp();
 }
