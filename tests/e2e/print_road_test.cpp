@@ -570,6 +570,32 @@ TEST_F(PrintRoadTest, TheSampleDocumentPrintsAtEveryResolution) {
   }
 }
 
+// A watermark given by its text alone prints: the driver draws only a named one, and rvprint
+// names it after its text.
+TEST_F(PrintRoadTest, RvprintPrintsAWatermarkGivenByItsText) {
+  auto blackPixels = [&](const std::string& args) {
+    const std::string command = "RV_MACHINE='" + root_.string() + "' '" RVPRINT "' --printer RV4400 --resolution 300 " +
+                                args + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    auto files = winplat::spooler::PortOutput(u"LPT1:");
+    std::ifstream in(files.back(), std::ios::binary);
+    std::vector<BYTE> stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto check = rvjob::CheckJob(stream);
+    rvjob::PageBitmap raster;
+    if (check.fault || check.job.pages.empty() || rvjob::DecodePage(stream, check.job.pages[0], raster)) {
+      ADD_FAILURE() << "no page decoded";
+      return 0L;
+    }
+    long black = 0;
+    for (BYTE b : raster.bits) black += std::popcount(static_cast<unsigned>(b));
+    return black;
+  };
+  const long plain = blackPixels("");
+  const long marked = blackPixels("--set WatermarkText=DRAFT --set WatermarkSize=144");
+  // 144-point capitals at 300 dpi: far more than a few thousand pixels.
+  EXPECT_GT(marked, plain + 20000);
+}
+
 }  // namespace
 
 namespace {

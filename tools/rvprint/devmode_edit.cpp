@@ -65,6 +65,7 @@ bool BuildDevMode(HANDLE printer, const std::u16string& name, const Options& o, 
       return false;
     }
   }
+  CompleteWatermark(o.settings, out);
   auto* d = reinterpret_cast<DEVMODEW*>(out->data());
   for (const auto& p : o.privateBytes) {
     if (p.offset > d->dmDriverExtra || p.bytes.size() > d->dmDriverExtra - p.offset) {

@@ -36,6 +36,9 @@ std::string Usage();
 // The names --set takes, one a line with their values.
 std::string SettingsHelp();
 bool KnownSetting(const std::string& name);
+// A watermark given by its text alone gets a name and the usual face, size, grey and angle
+// wherever those were not given, so that it prints.
+void CompleteWatermark(const std::vector<Setting>& given, std::vector<BYTE>* devmode);
 // Sets one field of the device mode, checked against its range and what the printer offers;
 // false with a message.
 bool ApplySetting(const std::u16string& printer, const Setting& setting, std::vector<BYTE>* devmode,

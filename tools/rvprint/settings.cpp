@@ -60,7 +60,8 @@ const Field kFields[] = {
     {"Mirror", PRIV(Mirror), Kind::Flag, 0, 1, {}, 0, 0, "0 or 1"},
     {"Rotate180", PRIV(Rotate180), Kind::Flag, 0, 1, {}, 0, 0, "0 or 1"},
     {"BackgroundKind", PRIV(BackgroundKind), Kind::Number, 0, 1, {}, 0, 0, "0 text watermark, 1 overlay bitmap"},
-    {"WatermarkPages", PRIV(WatermarkPages), Kind::Number, 0, 2, {}, 0, 0, "0 none, 1 every page, 2 the first page"},
+    {"WatermarkPages", PRIV(WatermarkPages), Kind::Number, 0, 2, {}, 0, 0,
+     "0 all but the first page, 1 every page, 2 the first page only"},
     {"WatermarkText", WMTEXT(WatermarkText), 0, 0, {}, 0, 0, "up to 31 characters"},
     {"WatermarkName", WMTEXT(WatermarkName), 0, 0, {}, 0, 0, "up to 31 characters"},
     {"WatermarkFace", WMTEXT(WatermarkFace), 0, 0, {}, 0, 0, "a font name, up to 31 characters"},
@@ -231,6 +232,29 @@ bool ApplySetting(const std::u16string& printer, const Setting& setting, std::ve
     if (f->fieldBit & DM_PAPERSIZE) dm->dmFields &= ~(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
   }
   return true;
+}
+
+void CompleteWatermark(const std::vector<Setting>& given, std::vector<BYTE>* devmode) {
+  auto* dm = reinterpret_cast<const DEVMODEW*>(devmode->data());
+  if (dm->dmDriverExtra != DRIVER_PRIVATE_SIZE || devmode->size() < dm->dmSize + sizeof(DEVMODE_PRIV)) return;
+  BYTE* at = devmode->data() + dm->dmSize + offsetof(DEVMODE_PRIV, Watermark);
+  DEVMODE_WATERMARK wm;
+  std::memcpy(&wm, at, sizeof wm);
+  auto isGiven = [&](const char* name) {
+    return std::any_of(given.begin(), given.end(), [&](const Setting& s) { return strcasecmp(s.name.c_str(), name) == 0; });
+  };
+  if (!wm.WatermarkText[0] || wm.WatermarkName[0] || !isGiven("WatermarkText")) return;
+  // The driver draws only a named watermark, and one of size or density 0 shows nothing: what
+  // was not given is what a new watermark of the Background page has.
+  std::copy(std::begin(wm.WatermarkText), std::end(wm.WatermarkText), wm.WatermarkName);
+  if (!isGiven("WatermarkFace")) {
+    std::fill(std::begin(wm.WatermarkFace), std::end(wm.WatermarkFace), 0);
+    std::copy_n(u"Arial", 5, wm.WatermarkFace);
+  }
+  if (!isGiven("WatermarkSize")) wm.WatermarkSize = 72;
+  if (!isGiven("WatermarkDensity")) wm.WatermarkDensity = 25;
+  if (!isGiven("WatermarkAngle")) wm.WatermarkAngle = 45;
+  std::memcpy(at, &wm, sizeof wm);
 }
 
 }  // namespace rvprint
