@@ -9,12 +9,12 @@
 #include <install_worker.h>
 #include <start_up.h>
 #include <package_layout.h>
-#include <png_writer.h>
 #include <register_printer.h>
 #include <resource_ids.h>
 #include <system_settings.h>
 #include <wizard_page.h>
 
+#include <rvpng/png_writer.h>
 #include <win/test_robot.h>
 #include <win/windows.h>
 #include <winplat/network_testing.h>
@@ -50,8 +50,10 @@ bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id
 void WritePng(HWND window, const std::string& name) {
   winplat::user::testing::Image image;
   ASSERT_TRUE(winplat::user::testing::RenderWindow(window, &image));
-  enginetest::WriteRgbPng((rvtest::BuildDir() / "wizard" / name).string(), static_cast<uint32_t>(image.width),
-                          static_cast<uint32_t>(image.height), image.pixels);
+  rvpng::RgbImage png{static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), image.pixels.data(),
+                      static_cast<size_t>(image.width)};
+  std::string error;
+  EXPECT_TRUE(rvpng::Write((rvtest::BuildDir() / "wizard" / name).string(), png, &error)) << error;
 }
 
 class Wizard : public rvtest::MachineTest, public ::testing::WithParamInterface<const char*> {
