@@ -1,6 +1,5 @@
 #include "usb_wait_dialog.h"
 
-#include "register_printer.h"
 #include "resource_ids.h"
 
 namespace install {
@@ -31,12 +30,18 @@ BOOL CUsbWaitDlg::OnInitDialog() {
   m_job->osClass = GetOsClass();
   m_job->usbEvent = m_usbEvent;
   m_job->stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  m_thread = AfxBeginThread(UsbWaitWorker, m_job, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  m_before = ModelPrinters(kModelName);
+  m_thread = AfxBeginThread(Watch, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (m_thread) {
     m_thread->m_bAutoDelete = FALSE;
     m_thread->ResumeThread();
   }
   return TRUE;
+}
+
+UINT CUsbWaitDlg::Watch(LPVOID dialog) {
+  auto* self = static_cast<CUsbWaitDlg*>(dialog);
+  return AdaptNewPrinter(*self->m_job, self->m_before);
 }
 
 // Ends the worker of an earlier wait: a printer added after a cancel is left alone.

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "install_state.h"
+#include "register_printer.h"
 #include "wizard_page.h"
+
+#include <vector>
 
 namespace install {
 
@@ -24,11 +27,15 @@ class CUsbWaitDlg : public CInstallPage {
   afx_msg void OnCancelWait();
   afx_msg void OnClose() { OnCancelWait(); }
   void StopWorker();
+  static UINT Watch(LPVOID dialog);
 
   CBitmap m_picture;
   HANDLE m_usbEvent = nullptr;
   InstallJob* m_job = nullptr;
   CWinThread* m_thread = nullptr;
+  // The printers of the model when the user is asked to plug in: the one added after them is
+  // the new printer, also when it comes the moment the dialog opens.
+  std::vector<PrinterRow> m_before;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -215,7 +215,10 @@ TEST_P(InstallThread, AUsbInstallationWaitsForThePluggedInPrinterAndFinishes) {
   std::thread waiter;
   job.observer = [&](WPARAM code, LPARAM argument) {
     if (code != 5 || argument != 0) return;
-    waiter = std::thread([&] { install::UsbWaitWorker(&job); });
+    // The wait knows the printers of before the plug, as the USB-wait worker takes them when
+    // the dialog asks the user to plug in.
+    auto before = install::ModelPrinters("Hadrel RV4400");
+    waiter = std::thread([&job, before] { install::AdaptNewPrinter(job, before); });
     std::u16string added;
     std::string error;
     EXPECT_TRUE(winplat::spooler::ConnectUsbPrinter(&added, &error)) << error;
