@@ -239,6 +239,9 @@ std::optional<std::u16string> CanonicalEnvironment(LPCWSTR environment);
 std::optional<std::u16string> CheckEnvironmentDeletion(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pItemName);
 std::u16string DriversKey(std::u16string_view environment);
 bool DriverExists(std::u16string_view name);
+// Whether the driver talks to its printer through a language monitor, which makes the
+// printer's queue bidirectional.
+bool DriverNamesLanguageMonitor(std::u16string_view name);
 
 // Device modes between their ANSI and wide forms (empty when the record is not a device mode).
 std::vector<BYTE> DevmodeToWide(const DEVMODEA* dm);

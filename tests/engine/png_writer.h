@@ -1,4 +1,5 @@
-// A minimal PNG writer for looking at test output: 1-bit greyscale, stored deflate blocks.
+// A minimal PNG writer for looking at test output: 1-bit greyscale or 8-bit RGB, stored
+// deflate blocks.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,9 @@ inline uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc = 0xFFFFFFFF) {
   return crc;
 }
 
-// rows: top-down, each (width + 7) / 8 bytes, 1 = white.
-inline bool WriteMonoPng(const std::string& path, uint32_t width, uint32_t height, const std::vector<std::vector<uint8_t>>& rows) {
+// Scan lines (top-down, packed as the colour type and depth say) as a PNG file.
+inline bool WritePngRows(const std::string& path, uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                         const std::vector<std::vector<uint8_t>>& rows) {
   std::vector<uint8_t> raw;
   for (const auto& r : rows) {
     raw.push_back(0);
@@ -48,11 +50,27 @@ inline bool WriteMonoPng(const std::string& path, uint32_t width, uint32_t heigh
   f.write("\x89PNG\r\n\x1a\n", 8);
   std::vector<uint8_t> ihdr = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
                                uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                               1, 0, 0, 0, 0};
+                               depth, colourType, 0, 0, 0};
   chunk("IHDR", ihdr);
   chunk("IDAT", z);
   chunk("IEND", {});
   return bool(f);
+}
+
+// rows: top-down, each (width + 7) / 8 bytes, 1 = white.
+inline bool WriteMonoPng(const std::string& path, uint32_t width, uint32_t height, const std::vector<std::vector<uint8_t>>& rows) {
+  return WritePngRows(path, width, height, 1, 0, rows);
+}
+
+// pixels: top-down 0x00RRGGBB.
+inline bool WriteRgbPng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels) {
+  std::vector<std::vector<uint8_t>> rows(height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      uint32_t p = pixels[size_t(y) * width + x];
+      rows[y].insert(rows[y].end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    }
+  return WritePngRows(path, width, height, 8, 2, rows);
 }
 
 }  // namespace enginetest

@@ -21,3 +21,7 @@
 #define IDC_PROGRESS 1014
 #define IDC_SCROLL 1015
 #define IDC_DUPLEX 1016
+
+#define IDI_HALF 200
+#define IDD_ICON 103
+#define IDC_ICON_STATIC 1017
