@@ -1,7 +1,7 @@
 // JbigEncode on whole A4 pages, coded in the driver's stripes; throughput in MB of raster.
 #include <benchmark/benchmark.h>
 
-#include <jbig.h>
+#include <jbig/jbig.h>
 
 #include <map>
 

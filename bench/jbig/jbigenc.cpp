@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include <jbig.h>
+#include <jbig/jbig.h>
 
 namespace {
 

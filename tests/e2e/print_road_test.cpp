@@ -20,11 +20,11 @@
 #include <rvjob/page_decoder.h>
 
 #include "devmode.h"
-#include "job_stream.h"
+#include "stream/job_stream.h"
 #include "machine_fixture.h"
-#include "pdev.h"
+#include "enable/pdev.h"
 #include "sheet_model.h"
-#include "watermark.h"
+#include "watermark/watermark.h"
 
 namespace {
 

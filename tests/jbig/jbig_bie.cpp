@@ -1,6 +1,6 @@
 #include "jbig_bie.h"
 
-#include <jbig.h>
+#include <jbig/jbig.h>
 
 #include <cstdio>
 #include <cstring>

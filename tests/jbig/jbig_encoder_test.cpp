@@ -2,7 +2,7 @@
 // rollback conventions.
 #include <gtest/gtest.h>
 
-#include <jbig.h>
+#include <jbig/jbig.h>
 
 #include <functional>
 

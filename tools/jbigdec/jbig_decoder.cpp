@@ -1,6 +1,6 @@
 #include "jbig_decoder.h"
 
-#include <jbig_tables.h>
+#include <jbig/jbig_tables.h>
 
 #include <algorithm>
 #include <cstring>

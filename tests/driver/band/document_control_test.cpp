@@ -1,0 +1,227 @@
+// The document, page and band entries and the escapes, called as GDI calls them.
+#include <gtest/gtest.h>
+
+#include <winplat/engine_objects.h>
+#include <winplat/spooler_testing.h>
+
+#include <cstring>
+
+#include "band/band_pipeline.h"
+#include "pipeline_fixture.h"
+
+namespace pipetest {
+namespace {
+
+constexpr ULONG kQueryEscSupport = 8, kSetCopyCount = 17, kPassThrough = 19, kAppDC = 6001;
+
+TEST_F(PipelineTest, ADocumentWithoutPagesWritesNothing) {
+  SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  EXPECT_TRUE(startDoc_(pso, nullptr, 1));
+  EXPECT_TRUE(endDoc_(pso, 0));
+  EXPECT_TRUE(Close().empty());
+}
+
+TEST_F(PipelineTest, ASecondStartDocKeepsTheJobBuffer) {
+  SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  PDEV* pdev = device_.pdev();
+  ASSERT_TRUE(startDoc_(pso, nullptr, 1));
+  HGLOBAL buffer = pdev->JobBuffer;
+  EXPECT_TRUE(buffer);
+  EXPECT_TRUE(startDoc_(pso, nullptr, 1));
+  EXPECT_EQ(pdev->JobBuffer, buffer);
+  EXPECT_TRUE(endDoc_(pso, 0));
+  EXPECT_FALSE(pdev->JobBuffer);
+  EXPECT_FALSE(pdev->JobFlags & JOB_DOC_STARTED);
+  Close();
+}
+
+TEST_F(PipelineTest, BandsAreReportedAtTheSizeAndResolutionGdiWasGiven) {
+  SetPhysicalMemory(16ull << 20);
+  SURFOBJ* pso = Open(Devmode(300, DMORIENT_LANDSCAPE));
+  ASSERT_TRUE(pso);
+  PDEV* pdev = device_.pdev();
+  ASSERT_FALSE(pdev->noBanding);
+  ASSERT_TRUE(startDoc_(pso, nullptr, 1));
+  ASSERT_TRUE(startPage_(pso));
+  POINTL origin;
+  ASSERT_TRUE(startBanding_(pso, &origin));
+  long rows = 0;
+  int bands = 0;
+  while (origin.x != -1) {
+    PERBANDINFO info{};
+    ASSERT_TRUE(queryBand_(pso, &info));
+    EXPECT_FALSE(info.bRepeatThisBand);
+    EXPECT_EQ(info.ulHorzRes, device_.gdi.ulHorzRes);
+    EXPECT_EQ(info.ulVertRes, device_.gdi.ulVertRes);
+    EXPECT_EQ(info.szlBand.cx, static_cast<LONG>(pdev->bandW));
+    EXPECT_EQ(origin.y, rows);
+    rows += info.szlBand.cy;
+    ++bands;
+    ASSERT_TRUE(nextBand_(pso, &origin));
+  }
+  EXPECT_GT(bands, 1);
+  EXPECT_EQ(rows, static_cast<long>(device_.gdi.ulVertRes));
+  EXPECT_TRUE(endDoc_(pso, 0));
+  Close();
+}
+
+TEST_F(PipelineTest, BandEntriesRefuseASurfaceThatIsNotTheDevice) {
+  SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  SURFOBJ* band = device_.pdev()->BandSurfObj;  // a bitmap of the same PDEV
+  ASSERT_EQ(band->iType, STYPE_BITMAP);
+  POINTL origin;
+  EXPECT_FALSE(startBanding_(band, &origin));
+  EXPECT_FALSE(nextBand_(band, &origin));
+  EXPECT_FALSE(sendPage_(band));
+  SURFOBJ foreign{};
+  SetLastError(0);
+  EXPECT_FALSE(startDoc_(&foreign, nullptr, 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(escape_(&foreign, kQueryEscSupport, 0, nullptr, 0, nullptr), 0u);
+  Close();
+}
+
+TEST_F(PipelineTest, AnAbortedJobWritesNoMoreAndNoTrailer) {
+  SURFOBJ* pso = Open(Devmode(300, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  ASSERT_TRUE(startDoc_(pso, nullptr, 1));
+  PrintBlankPage(pso);
+  winplat::engine::SetDeviceAborted(device_.hdev, true);
+  EXPECT_FALSE(startPage_(pso));
+  EXPECT_FALSE(endDoc_(pso, 0));
+  winplat::engine::SetDeviceAborted(device_.hdev, false);
+  EXPECT_FALSE(endDoc_(pso, 0)) << "an aborted job stays aborted";
+  auto stream = Close();
+  auto check = rvjob::CheckJob(stream);
+  EXPECT_EQ(check.job.pages.size(), 1u);
+  EXPECT_FALSE(check.job.trailer);
+}
+
+// The spool decision is the job's: a copy count changed between pages changes the copies
+// the printer makes of the later pages, never the road the pages take. Spooled pages are
+// written at the job's end with the copy count the job has then.
+TEST_F(PipelineTest, ACopyCountChangedBetweenPagesKeepsTheJobsSpoolDecision) {
+  struct Case {
+    DWORD collate, firstCopies, laterCopies, spooled;
+  } cases[] = {{1, 1, 3, 0}, {1, 3, 1, 1}, {0, 3, 5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "collate " << c.collate << ", copies " << c.firstCopies << " then "
+                                    << c.laterCopies);
+    DRIVER_DEVMODE dm = Devmode(300, DMORIENT_PORTRAIT);
+    dm.dmPublic.dmCollate = static_cast<short>(c.collate);
+    dm.dmPublic.dmCopies = static_cast<short>(c.firstCopies);
+    auto blank = [](int, long, long) { return false; };
+    PrintedJob job = Print(dm, 3, blank, [&](SURFOBJ* pso, int page) {
+      if (page != 1) return;
+      DWORD copies = c.laterCopies;
+      EXPECT_EQ(escape_(pso, kSetCopyCount, 4, &copies, 0, nullptr), 1u);
+    });
+    EXPECT_EQ(job.settings.SpoolPages, c.spooled);
+    ASSERT_EQ(job.check.job.pages.size(), 3u);
+    const DWORD copies[] = {c.spooled ? c.laterCopies : c.firstCopies, c.laterCopies, c.laterCopies};
+    for (int page = 0; page < 3; ++page) {
+      EXPECT_EQ(job.check.job.pages[page].number, page + 1);
+      EXPECT_EQ(job.check.job.pages[page].copies, copies[page]);
+    }
+  }
+}
+
+TEST_F(PipelineTest, EscapeSupportIsAskedWithExactlyFourBytes) {
+  SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  struct Case {
+    ULONG size;
+    DWORD code;
+    ULONG result;
+  } cases[] = {{4, 8, 1}, {4, 17, 1}, {4, 19, 1}, {4, 6001, 0}, {4, 3, 0}, {2, 17, 0}, {8, 17, 0}};
+  for (const auto& c : cases) {
+    BYTE in[8] = {};
+    memcpy(in, &c.code, 4);
+    EXPECT_EQ(escape_(pso, kQueryEscSupport, c.size, in, 0, nullptr), c.result) << c.code << " in " << c.size;
+  }
+  EXPECT_EQ(escape_(pso, kQueryEscSupport, 4, nullptr, 0, nullptr), 0u);
+  Close();
+}
+
+TEST_F(PipelineTest, CopyCountIsCappedAndEchoedInAtMostFourBytes) {
+  SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  PDEV* pdev = device_.pdev();
+  struct Case {
+    DWORD request;
+    ULONG outSize;
+    ULONG result;
+    DWORD copies;  // afterwards
+    int echoed;    // bytes written to the output
+  } cases[] = {{150, 2, 1, 99, 2}, {150, 8, 1, 99, 4}, {7, 0, 1, 7, 0}, {0, 4, 0, 7, 0}, {0xFFFFFFFF, 4, 1, 99, 4}};
+  for (const auto& c : cases) {
+    BYTE out[8];
+    memset(out, 0xEE, sizeof(out));
+    EXPECT_EQ(escape_(pso, kSetCopyCount, 4, const_cast<DWORD*>(&c.request), c.outSize, out), c.result) << c.request;
+    EXPECT_EQ(pdev->Copies, c.copies) << c.request;
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(out[i], i < c.echoed ? reinterpret_cast<const BYTE*>(&c.copies)[i] : 0xEE) << c.request << " byte " << i;
+  }
+  DWORD two = 2;
+  EXPECT_EQ(escape_(pso, kSetCopyCount, 3, &two, 0, nullptr), 0u) << "short input";
+  EXPECT_EQ(escape_(pso, kSetCopyCount, 4, nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(pdev->Copies, 99u);
+  Close();
+}
+
+TEST_F(PipelineTest, PassThroughWritesTheCountedBytesUnframed) {
+  SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  struct Case {
+    ULONG cjIn;
+    WORD count;
+    ULONG result;
+    DWORD error;
+  } cases[] = {{10, 8, 8, 0}, {10, 9, 0, ERROR_INVALID_DATA}, {10, 0, 0, ERROR_INVALID_DATA},
+               {2, 1, 0, ERROR_INVALID_PARAMETER}, {3, 1, 1, 0}};
+  std::vector<BYTE> expected;
+  for (const auto& c : cases) {
+    BYTE in[16] = {static_cast<BYTE>(c.count), static_cast<BYTE>(c.count >> 8)};
+    for (int i = 2; i < 16; ++i) in[i] = static_cast<BYTE>('a' + i + c.cjIn);
+    SetLastError(0);
+    EXPECT_EQ(escape_(pso, kPassThrough, c.cjIn, in, 0, nullptr), c.result) << c.cjIn << "/" << c.count;
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error) << c.cjIn << "/" << c.count;
+    }
+    if (c.result) expected.insert(expected.end(), in + 2, in + 2 + c.count);
+  }
+  EXPECT_EQ(escape_(pso, kPassThrough, 10, nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  // A write that fails or is short returns 0; the job goes on.
+  BYTE in[6] = {4, 0, 1, 2, 3, 4};
+  winplat::spooler::InjectWriteFault(1, winplat::spooler::WriteFault::Short);
+  EXPECT_EQ(escape_(pso, kPassThrough, 6, in, 0, nullptr), 0u);
+  winplat::spooler::InjectWriteFault(1, winplat::spooler::WriteFault::Fail);
+  EXPECT_EQ(escape_(pso, kPassThrough, 6, in, 0, nullptr), 0u);
+  winplat::spooler::ClearWriteFaults();
+  expected.insert(expected.end(), in + 2, in + 4);  // the short write's half
+  EXPECT_EQ(Close(), expected);
+}
+
+TEST_F(PipelineTest, ApplicationDeviceContextIsStoredAndReportsZero) {
+  SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
+  ASSERT_TRUE(pso);
+  PDEV* pdev = device_.pdev();
+  DWORD dc = 0x1234;
+  EXPECT_EQ(escape_(pso, kAppDC, 4, &dc, 0, nullptr), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(pdev->AppDC), 0x1234u);
+  DWORD other = 0x99;
+  EXPECT_EQ(escape_(pso, kAppDC, 2, &other, 0, nullptr), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(pdev->AppDC), 0x1234u) << "a short input changes nothing";
+  SetLastError(0);
+  EXPECT_EQ(escape_(pso, 4242, 4, &dc, 0, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+  Close();
+}
+
+}  // namespace
+}  // namespace pipetest
