@@ -41,6 +41,10 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
     SetLastError(resolved->parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
+  if (SystemFolderDenied(resolved->winPath)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   StoreAttributes(tables, resolved->host, dwFileAttributes & kStoredAttributes);
   return TRUE;
 }

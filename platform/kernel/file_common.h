@@ -59,6 +59,11 @@ bool IsValidShortName(std::u16string_view name);
 // "*." only names without one, "name.*" also "name".
 bool MatchesPattern(std::u16string_view pattern, std::u16string_view name);
 
+// Whether the user may not change what lies at the Windows path: on NT versions only
+// administrators write the Windows folder (its Temp folder and NT 4's profiles aside) and
+// Program Files, as their folders' rights say.
+bool SystemFolderDenied(std::u16string_view winPath);
+
 // Host error to Windows error.
 DWORD ErrnoToWin(int err);
 FILETIME ToFileTime(int64_t seconds, int64_t nanoseconds);

@@ -84,6 +84,10 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
 
   struct stat st;
   bool exists = resolved->exists && stat(host.c_str(), &st) == 0;
+  bool creates = exists ? dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING
+                        : dwCreationDisposition != OPEN_EXISTING && dwCreationDisposition != TRUNCATE_EXISTING;
+  if (((exists && (bits & (kWrite | kDelete))) || creates) && SystemFolderDenied(resolved->winPath))
+    return Fail(ERROR_ACCESS_DENIED);
   bool truncate = false;
   DWORD success = 0;
   int flags = O_CLOEXEC | ((bits & kWrite) ? O_RDWR : O_RDONLY);

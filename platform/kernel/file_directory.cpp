@@ -30,6 +30,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurit
   if (!resolved) return FALSE;
   if (resolved->exists) return Fail(ERROR_ALREADY_EXISTS);
   if (!resolved->parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+  if (SystemFolderDenied(resolved->winPath)) return Fail(ERROR_ACCESS_DENIED);
   if (mkdir(resolved->host.c_str(), 0755) != 0) return Fail(ErrnoToWin(errno));
   return TRUE;
 }
@@ -48,7 +49,8 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
   struct stat st;
   if (stat(resolved->host.c_str(), &st) != 0) return Fail(ErrnoToWin(errno));
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
-  if (resolved->winPath.size() <= 3) return Fail(ERROR_ACCESS_DENIED);  // a drive's root
+  if (resolved->winPath.size() <= 3 || SystemFolderDenied(resolved->winPath))  // a drive's root, a system folder
+    return Fail(ERROR_ACCESS_DENIED);
   if (AttributesOf(tables, resolved->host, st) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
   std::string key = tables.Key(resolved->host);
   // A process standing in the folder holds it open: the removal is refused before its

@@ -4,6 +4,7 @@
 
 #include <winplat/file_in_use.h>
 #include <winplat/machine.h>
+#include <winplat/pending_file_ops.h>
 #include <winplat/text.h>
 
 #include <fcntl.h>
@@ -60,7 +61,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
   auto resolved = Existing(lpFileName, &error);
   if (!resolved) return Fail(error);
   const auto& host = resolved->host;
-  if (IsFolder(host) || ReadOnly(tables, host)) return Fail(ERROR_ACCESS_DENIED);
+  if (IsFolder(host) || ReadOnly(tables, host) || SystemFolderDenied(resolved->winPath)) return Fail(ERROR_ACCESS_DENIED);
   auto id = IdOf(host);
   if (!id) return Fail(ERROR_FILE_NOT_FOUND);
   if (DWORD busy = NameBusy(tables, host, *id)) return Fail(busy);
@@ -96,6 +97,7 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
   auto target = ResolveWinPath(WideView(lpNewFileName));
   if (!target) return FALSE;
   if (!target->parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+  if (SystemFolderDenied(target->winPath)) return Fail(ERROR_ACCESS_DENIED);
   if (target->exists) {
     if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
     if (IsFolder(target->host) || ReadOnly(tables, target->host)) return Fail(ERROR_ACCESS_DENIED);
@@ -141,9 +143,11 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
 BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
   if (!lpExistingFileName) return Fail(ERROR_INVALID_PARAMETER);
   if (dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT) {
+    // 95/98/Me have no such list (their installers write WININIT.INI themselves).
+    if (!Machine().IsNT()) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
     if (dwFlags & MOVEFILE_COPY_ALLOWED) return Fail(ERROR_INVALID_PARAMETER);
-    // The list lives where only an administrator may write on NT.
-    if (Machine().IsNT() && !Machine().isAdmin) return Fail(ERROR_ACCESS_DENIED);
+    // The list lives where only an administrator may write.
+    if (!Machine().isAdmin) return Fail(ERROR_ACCESS_DENIED);
     auto source = FullWinPath(WideView(lpExistingFileName));
     if (!source) return FALSE;
     std::u16string target;
@@ -152,9 +156,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
       if (!full) return FALSE;
       target = *full;
     }
-    Tables tables;
-    tables.Delayed().push_back({dwFlags & MOVEFILE_REPLACE_EXISTING, ToUtf8(*source), ToUtf8(target)});
-    tables.Touch(&tables.Delayed());
+    LONG status = RecordPendingFileOperation(*source, target, dwFlags & MOVEFILE_REPLACE_EXISTING);
+    if (status != ERROR_SUCCESS) return Fail(static_cast<DWORD>(status));
     SetLastError(NO_ERROR);
     return TRUE;
   }
@@ -168,6 +171,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
   auto target = ResolveWinPath(WideView(lpNewFileName));
   if (!target) return FALSE;
   if (!target->parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+  if (SystemFolderDenied(source->winPath) || SystemFolderDenied(target->winPath)) return Fail(ERROR_ACCESS_DENIED);
   bool folder = IsFolder(source->host);
   if (UpcaseChar(source->winPath[0]) != UpcaseChar(target->winPath[0]) &&
       (folder || !(dwFlags & MOVEFILE_COPY_ALLOWED)))

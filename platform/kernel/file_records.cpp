@@ -1,6 +1,8 @@
 // Attributes, share modes and doomed files on the side tables.
 #include "file_common.h"
 
+#include <winplat/machine.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +129,17 @@ void ReapDoomed(Tables& tables) {
     return true;
   });
   if (doomed.size() != before) tables.Touch(&doomed);
+}
+
+bool SystemFolderDenied(std::u16string_view winPath) {
+  const auto& m = Machine();
+  if (!m.IsNT() || m.isAdmin) return false;
+  auto below = [&](std::u16string_view folder) {
+    return winPath.size() >= folder.size() && EqualsNoCase(winPath.substr(0, folder.size()), folder) &&
+           (winPath.size() == folder.size() || winPath[folder.size()] == u'\\');
+  };
+  if (below(m.windowsDir + u"\\Temp") || below(m.windowsDir + u"\\Profiles\\" + m.userName)) return false;
+  return below(m.windowsDir) || below(u"C:\\Program Files");
 }
 
 DWORD ErrnoToWin(int err) {

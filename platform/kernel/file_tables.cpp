@@ -139,18 +139,6 @@ struct Codec<ShortRow> {
   }
 };
 
-template <>
-struct Codec<DelayedRow> {
-  static constexpr const char* kName = "pending_file_operations";
-  static constexpr bool kOwned = false;
-  static std::vector<std::string> Out(const DelayedRow& r) { return {std::to_string(r.flags), r.source, r.target}; }
-  static bool In(const std::vector<std::string>& f, DelayedRow& r) {
-    if (f.size() != 3) return false;
-    r = {static_cast<uint32_t>(Num(f[0])), f[1], f[2]};
-    return true;
-  }
-};
-
 template <class Row>
 struct Slot {
   bool loaded = false;
@@ -180,7 +168,6 @@ struct Tables::State {
   Slot<CwdRow> cwd;
   Slot<AttrRow> attributes;
   Slot<ShortRow> shortNames;
-  Slot<DelayedRow> delayed;
 
   bool IsAlive(const Owner& owner) {
     auto it = alive.find(owner.pid);
@@ -239,7 +226,6 @@ struct Tables::State {
     Save(cwd);
     Save(attributes);
     Save(shortNames);
-    Save(delayed);
   }
 };
 
@@ -312,7 +298,6 @@ std::vector<InUseRow>& Tables::InUse() { return state_->Load(state_->inUse); }
 std::vector<CwdRow>& Tables::Cwd() { return state_->Load(state_->cwd); }
 std::vector<AttrRow>& Tables::Attributes() { return state_->Load(state_->attributes); }
 std::vector<ShortRow>& Tables::ShortNames() { return state_->Load(state_->shortNames); }
-std::vector<DelayedRow>& Tables::Delayed() { return state_->Load(state_->delayed); }
 
 void Tables::Touch(const void* table) {
   auto& s = *state_;
@@ -322,7 +307,6 @@ void Tables::Touch(const void* table) {
   else if (table == &s.cwd.rows) s.cwd.dirty = true;
   else if (table == &s.attributes.rows) s.attributes.dirty = true;
   else if (table == &s.shortNames.rows) s.shortNames.dirty = true;
-  else if (table == &s.delayed.rows) s.delayed.dirty = true;
 }
 
 std::string Tables::Key(const std::filesystem::path& host) const {

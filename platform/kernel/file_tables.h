@@ -67,11 +67,6 @@ struct ShortRow {
   std::string leaf;
   std::string shortName;
 };
-struct DelayedRow {
-  uint32_t flags = 0;
-  std::string source;  // Windows paths, UTF-8
-  std::string target;  // empty: delete
-};
 
 // Holds the machine-wide lock while alive; nested instances on one thread share the outer
 // one. Tables load at first use and are written back when the outermost instance ends.
@@ -89,7 +84,6 @@ class Tables {
   std::vector<CwdRow>& Cwd();
   std::vector<AttrRow>& Attributes();
   std::vector<ShortRow>& ShortNames();
-  std::vector<DelayedRow>& Delayed();
 
   // Marks a table as changed; it is written back at the end.
   void Touch(const void* table);

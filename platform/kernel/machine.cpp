@@ -234,35 +234,9 @@ bool CreateMachineFolder(const std::filesystem::path& root, const std::string& o
     if (error) *error = config.root.string() + " already holds a machine";
     return false;
   }
-  // Host folders for the Windows paths of a fresh install: drive letter, then the path.
-  auto host = [&](const std::u16string& winPath) {
-    std::string utf8 = ToUtf8(winPath);
-    std::filesystem::path p = config.root / utf8.substr(0, 1);
-    std::string rest = utf8.size() > 3 ? utf8.substr(3) : std::string();
-    size_t start = 0;
-    while (start < rest.size()) {
-      size_t end = rest.find('\\', start);
-      if (end == std::string::npos) end = rest.size();
-      if (end > start) p /= rest.substr(start, end - start);
-      start = end + 1;
-    }
-    return p;
-  };
-  std::vector<std::filesystem::path> folders = {
-      config.RunDir(), config.RegistryDir(), config.PortsDir(), host(config.windowsDir), host(config.systemDir),
-      host(config.windowsDir + u"\\Temp"), host(u"C:\\Program Files"),
-  };
-  if (config.IsNT()) {
-    folders.push_back(host(config.systemDir + u"\\spool\\PRINTERS"));
-    folders.push_back(host(config.systemDir + u"\\spool\\drivers\\w32x86\\3"));
-    folders.push_back(host(config.systemDir + u"\\spool\\drivers\\color"));
-    folders.push_back(host(config.windowsDir + u"\\inf"));
-    std::u16string profiles = config.os == "vista" ? u"C:\\Users\\" : u"C:\\Documents and Settings\\";
-    folders.push_back(host(profiles + config.userName));
-  } else {
-    folders.push_back(host(config.windowsDir + u"\\SPOOL\\PRINTERS"));
-    folders.push_back(host(config.windowsDir + u"\\INF"));
-  }
+  // The machine's own folders; the Windows folders come with the creation steps.
+  std::vector<std::filesystem::path> folders = {config.RunDir(), config.RegistryDir(), config.PortsDir(),
+                                                config.root / "C"};
   for (auto& folder : folders) {
     std::filesystem::create_directories(folder, ec);
     if (ec) {

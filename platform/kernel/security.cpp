@@ -4,10 +4,12 @@
 #include <winplat/machine.h>
 #include <winplat/security_testing.h>
 #include <winplat/text.h>
+#include <winplat/token.h>
 
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace winplat {
 namespace {
@@ -25,6 +27,7 @@ struct Record {
   std::mutex lock;
   std::vector<security_testing::Call> calls;
   std::map<std::string, Outcome> outcomes;
+  std::set<DWORD> enabled;  // the privileges this process has enabled
 };
 
 Record& TheRecord() {
@@ -102,6 +105,7 @@ void Reset() {
   std::lock_guard guard(r.lock);
   r.calls.clear();
   r.outcomes.clear();
+  r.enabled.clear();
 }
 
 void SetResult(const std::string& function, BOOL result, DWORD error) {
@@ -111,6 +115,15 @@ void SetResult(const std::string& function, BOOL result, DWORD error) {
 }
 
 }  // namespace security_testing
+
+bool PrivilegeEnabled(std::u16string_view name) {
+  auto& r = TheRecord();
+  std::lock_guard guard(r.lock);
+  for (auto& p : kPrivileges)
+    if (EqualsNoCase(name, p.name)) return r.enabled.count(p.value) != 0;
+  return false;
+}
+
 }  // namespace winplat
 
 using namespace winplat;
@@ -141,6 +154,18 @@ BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges,
   if (!LookupHandle<Token>(TokenHandle, HandleKind::Token)) fallback = {FALSE, ERROR_INVALID_HANDLE};
   BOOL ok = Finish("AdjustTokenPrivileges", detail, fallback);
   DWORD error = GetLastError();
+  // ERROR_NOT_ALL_ASSIGNED: the token lacks them, nothing changes.
+  if (ok && error == ERROR_SUCCESS) {
+    auto& r = TheRecord();
+    std::lock_guard guard(r.lock);
+    if (DisableAllPrivileges) r.enabled.clear();
+    for (DWORD i = 0; !DisableAllPrivileges && NewState && i < NewState->PrivilegeCount && i < 64; ++i) {
+      const auto& p = NewState->Privileges[i];
+      if (p.Luid.HighPart != 0) continue;
+      if (p.Attributes & SE_PRIVILEGE_ENABLED) r.enabled.insert(p.Luid.LowPart);
+      else r.enabled.erase(p.Luid.LowPart);
+    }
+  }
   // Nothing was held before: the previous state lists no privileges.
   if (ok && PreviousState && BufferLength >= sizeof(DWORD)) PreviousState->PrivilegeCount = 0;
   if (ok && ReturnLength) *ReturnLength = sizeof(DWORD);

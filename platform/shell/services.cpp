@@ -1,4 +1,4 @@
-// The service control manager calls, and the services of a fresh NT machine.
+// The service control manager calls.
 #include "service_state.h"
 
 #include <win/files.h>
@@ -321,39 +321,6 @@ std::vector<std::u16string> MultiFromWide(LPCWSTR text) {
   }
   return items;
 }
-
-// The services a fresh NT machine has, with their state after its first boot.
-bool CreateServices(std::string* error) {
-  const auto& m = Machine();
-  if (!m.IsNT()) return true;
-  bool nt4 = m.majorVersion <= 4;
-  LONG rc = reg::SetValues(
-      reg::Hive::LocalMachine, ServiceKey(u"Spooler"),
-      {
-          {u"Type", reg::DwordValue(SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS)},
-          {u"Start", reg::DwordValue(SERVICE_AUTO_START)},
-          {u"ErrorControl", reg::DwordValue(SERVICE_ERROR_NORMAL)},
-          {u"ImagePath", reg::StringValue(nt4 ? u"%SystemRoot%\\system32\\spoolss.exe"
-                                              : u"%SystemRoot%\\system32\\spoolsv.exe",
-                                          2)},
-          {u"DisplayName", reg::StringValue(nt4 ? u"Spooler" : u"Print Spooler")},
-          {u"Group", reg::StringValue(u"SpoolerGroup")},
-          {u"ObjectName", reg::StringValue(u"LocalSystem")},
-          {u"DependOnService", MultiData({u"RPCSS"})},
-          {u"DependOnGroup", MultiData({})},
-      });
-  if (rc != ERROR_SUCCESS) {
-    if (error) *error = "cannot write the services to the registry (error " + std::to_string(rc) + ")";
-    return false;
-  }
-  StartServicesAtBoot();
-  return true;
-}
-
-const bool g_createStep = [] {
-  OnMachineCreate(CreateServices);
-  return true;
-}();
 
 }  // namespace
 }  // namespace winplat::services

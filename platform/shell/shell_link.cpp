@@ -1,4 +1,5 @@
-// The shell link object: IShellLinkA for its fields, IPersistFile to save and load it.
+// The shell link object: IShellLinkA and IShellLinkW for its fields, IPersistFile to save
+// and load it.
 #include "shell_link.h"
 
 #include "link_format.h"
@@ -9,6 +10,8 @@
 #include <winplat/text.h>
 
 #include <atomic>
+#include <iterator>
+#include <type_traits>
 #include <cstring>
 
 namespace winplat::shell {
@@ -38,13 +41,26 @@ HRESULT CopyField(const std::u16string& value, LPSTR out, int cch) {
   return S_OK;
 }
 
-class ShellLink final : public IShellLinkA, public IPersistFile {
+// The same for a wide buffer of cch characters.
+HRESULT CopyField(const std::u16string& value, LPWSTR out, int cch) {
+  if (!out || cch <= 0) return E_INVALIDARG;
+  size_t keep = std::min(value.size(), static_cast<size_t>(cch - 1));
+  // Never cut a surrogate pair in two.
+  if (keep > 0 && keep < value.size() && value[keep - 1] >= 0xD800 && value[keep - 1] < 0xDC00) --keep;
+  std::memcpy(out, value.data(), keep * sizeof(WCHAR));
+  out[keep] = 0;
+  return S_OK;
+}
+
+class ShellLink final : public IShellLinkA, public IShellLinkW, public IPersistFile {
  public:
   // IUnknown
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IShellLinkA)) {
       *ppv = static_cast<IShellLinkA*>(this);
+    } else if (IsEqualIID(riid, IID_IShellLinkW)) {
+      *ppv = static_cast<IShellLinkW*>(this);
     } else if (IsEqualIID(riid, IID_IPersistFile) || IsEqualIID(riid, IID_IPersist)) {
       *ppv = static_cast<IPersistFile*>(this);
     } else {
@@ -63,27 +79,7 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
 
   // IShellLinkA
   HRESULT GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA* pfd, DWORD fFlags) override {
-    if (pfd) std::memset(pfd, 0, sizeof *pfd);
-    std::u16string path = link_.path;
-    if ((fFlags & SLGP_SHORTPATH) && !path.empty()) {
-      WCHAR shortPath[MAX_PATH];
-      DWORD n = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
-      if (n > 0 && n < MAX_PATH) path.assign(shortPath, n);
-    }
-    HRESULT hr = CopyField(path, pszFile, cch);
-    if (FAILED(hr)) return hr;
-    if (link_.path.empty()) return S_FALSE;
-    if (pfd) {
-      HANDLE find = FindFirstFileA(WideToAnsi(link_.path).c_str(), pfd);
-      if (find != INVALID_HANDLE_VALUE) {
-        FindClose(find);
-      } else {
-        std::memset(pfd, 0, sizeof *pfd);
-        std::string leaf = WideToAnsi(WinLeaf(link_.path));
-        std::strncpy(pfd->cFileName, leaf.c_str(), sizeof pfd->cFileName - 1);
-      }
-    }
-    return S_OK;
+    return PathInto(pszFile, cch, pfd, fFlags);
   }
   HRESULT GetIDList(LPITEMIDLIST* ppidl) override {
     if (!ppidl) return E_INVALIDARG;
@@ -123,16 +119,8 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
     dirty_ = true;
     return S_OK;
   }
-  HRESULT GetIconLocation(LPSTR pszIconPath, int cch, int* piIcon) override {
-    if (!piIcon) return E_INVALIDARG;
-    *piIcon = link_.iconIndex;
-    return CopyField(link_.iconLocation, pszIconPath, cch);
-  }
-  HRESULT SetIconLocation(LPCSTR pszIconPath, int iIcon) override {
-    HRESULT hr = SetText(pszIconPath, &link_.iconLocation);
-    if (SUCCEEDED(hr)) link_.iconIndex = iIcon;
-    return hr;
-  }
+  HRESULT GetIconLocation(LPSTR pszIconPath, int cch, int* piIcon) override { return IconInto(pszIconPath, cch, piIcon); }
+  HRESULT SetIconLocation(LPCSTR pszIconPath, int iIcon) override { return SetIcon(pszIconPath, iIcon); }
   HRESULT SetRelativePath(LPCSTR pszPathRel, DWORD) override { return pszPathRel ? S_OK : E_INVALIDARG; }
   HRESULT Resolve(HWND, DWORD) override {
     if (link_.path.empty()) return S_OK;
@@ -141,6 +129,24 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   HRESULT SetPath(LPCSTR pszFile) override {
     if (!pszFile) return E_INVALIDARG;
     return SetPathW(AnsiToWide(pszFile));
+  }
+
+  // IShellLinkW: the same fields without a code page between.
+  HRESULT GetPath(LPWSTR pszFile, int cch, WIN32_FIND_DATAW* pfd, DWORD fFlags) override {
+    return PathInto(pszFile, cch, pfd, fFlags);
+  }
+  HRESULT GetDescription(LPWSTR pszName, int cch) override { return CopyField(link_.description, pszName, cch); }
+  HRESULT SetDescription(LPCWSTR pszName) override { return SetText(pszName, &link_.description); }
+  HRESULT GetWorkingDirectory(LPWSTR pszDir, int cch) override { return CopyField(link_.workingDirectory, pszDir, cch); }
+  HRESULT SetWorkingDirectory(LPCWSTR pszDir) override { return SetText(pszDir, &link_.workingDirectory); }
+  HRESULT GetArguments(LPWSTR pszArgs, int cch) override { return CopyField(link_.arguments, pszArgs, cch); }
+  HRESULT SetArguments(LPCWSTR pszArgs) override { return SetText(pszArgs, &link_.arguments); }
+  HRESULT GetIconLocation(LPWSTR pszIconPath, int cch, int* piIcon) override { return IconInto(pszIconPath, cch, piIcon); }
+  HRESULT SetIconLocation(LPCWSTR pszIconPath, int iIcon) override { return SetIcon(pszIconPath, iIcon); }
+  HRESULT SetRelativePath(LPCWSTR pszPathRel, DWORD) override { return pszPathRel ? S_OK : E_INVALIDARG; }
+  HRESULT SetPath(LPCWSTR pszFile) override {
+    if (!pszFile) return E_INVALIDARG;
+    return SetPathW(std::u16string(WideView(pszFile)));
   }
 
   // IPersistFile
@@ -190,6 +196,55 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
     *field = AnsiToWide(text);
     dirty_ = true;
     return S_OK;
+  }
+  HRESULT SetText(LPCWSTR text, std::u16string* field) {
+    if (!text) return E_INVALIDARG;
+    *field = std::u16string(WideView(text));
+    dirty_ = true;
+    return S_OK;
+  }
+  // GetPath in either character set: the path, and the target's find data when it exists
+  // (its name alone when it does not).
+  template <class Char, class FindData>
+  HRESULT PathInto(Char* file, int cch, FindData* pfd, DWORD flags) {
+    if (pfd) std::memset(pfd, 0, sizeof *pfd);
+    HRESULT hr = CopyField(PathAsAsked(flags), file, cch);
+    if (FAILED(hr)) return hr;
+    if (link_.path.empty()) return S_FALSE;
+    if (pfd) {
+      HANDLE find;
+      if constexpr (std::is_same_v<Char, char>) find = FindFirstFileA(WideToAnsi(link_.path).c_str(), pfd);
+      else find = FindFirstFileW(link_.path.c_str(), pfd);
+      if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+      } else {
+        std::memset(pfd, 0, sizeof *pfd);
+        CopyField(WinLeaf(link_.path), pfd->cFileName, static_cast<int>(std::size(pfd->cFileName)));
+      }
+    }
+    return S_OK;
+  }
+  template <class Char>
+  HRESULT IconInto(Char* path, int cch, int* index) {
+    if (!index) return E_INVALIDARG;
+    *index = link_.iconIndex;
+    return CopyField(link_.iconLocation, path, cch);
+  }
+  template <class Char>
+  HRESULT SetIcon(const Char* path, int index) {
+    HRESULT hr = SetText(path, &link_.iconLocation);
+    if (SUCCEEDED(hr)) link_.iconIndex = index;
+    return hr;
+  }
+  // The target's path, in its short form when asked.
+  std::u16string PathAsAsked(DWORD flags) const {
+    std::u16string path = link_.path;
+    if ((flags & SLGP_SHORTPATH) && !path.empty()) {
+      WCHAR shortPath[MAX_PATH];
+      DWORD n = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+      if (n > 0 && n < MAX_PATH) path.assign(shortPath, n);
+    }
+    return path;
   }
   HRESULT SetPathW(const std::u16string& path) {
     if (path.size() >= MAX_PATH) return E_INVALIDARG;

@@ -5,6 +5,7 @@
 #include <winplat/process_registry.h>
 #include <winplat/shell_session.h>
 #include <winplat/text.h>
+#include <winplat/token.h>
 
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,12 @@ BOOL WINAPI ExitWindowsEx(UINT uFlags, DWORD dwReason) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // Ending the session needs no privilege; shutting the machine down does on NT.
+  bool shutsDown = uFlags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF);
+  if (shutsDown && winplat::Machine().IsNT() && !winplat::PrivilegeEnabled(u"SeShutdownPrivilege")) {
+    SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return FALSE;
+  }
   return winplat::session::Record(uFlags, dwReason);
 }
 
@@ -85,6 +92,10 @@ static BOOL InitiateShutdown(const std::u16string* machine, BOOL force, BOOL reb
       SetLastError(ERROR_BAD_NETPATH);
       return FALSE;
     }
+  }
+  if (!winplat::PrivilegeEnabled(u"SeShutdownPrivilege")) {
+    SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return FALSE;
   }
   UINT flags = (reboot ? EWX_REBOOT : EWX_SHUTDOWN) | (force ? EWX_FORCE : 0);
   return winplat::session::Record(flags, 0);

@@ -1,5 +1,7 @@
 // The user's default printer, where Windows keeps it: "Device" = "name,winspool,port" under
-// HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows.
+// HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows, and win.ini's [windows] "device",
+// which programs of every version read and Windows keeps equal to it.
+#include <win/profile.h>
 #include <winplat/text.h>
 
 #include "spooler_internal.h"
@@ -22,10 +24,16 @@ std::optional<std::u16string> DefaultPrinterName() {
 }
 
 LONG WriteDefaultPrinter(const std::u16string& name, const std::u16string& port) {
-  return registry::SetValue(kUserHive, kWindowsKey, u"Device", registry::StringValue(name + u",winspool," + port.substr(0, port.find(u','))));
+  std::u16string device = name + u",winspool," + port.substr(0, port.find(u','));
+  LONG status = registry::SetValue(kUserHive, kWindowsKey, u"Device", registry::StringValue(device));
+  if (status == ERROR_SUCCESS) WriteProfileStringW(u"windows", u"device", device.c_str());
+  return status;
 }
 
-void ClearDefaultPrinter() { registry::DeleteValue(kUserHive, kWindowsKey, u"Device"); }
+void ClearDefaultPrinter() {
+  registry::DeleteValue(kUserHive, kWindowsKey, u"Device");
+  WriteProfileStringW(u"windows", u"device", nullptr);
+}
 
 }  // namespace winplat::spooler
 

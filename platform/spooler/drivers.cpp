@@ -1,4 +1,5 @@
 // Printer drivers: registration (files must lie in the driver folder), records, folders.
+#include <winplat/file_in_use.h>
 #include <winplat/machine.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
@@ -29,20 +30,29 @@ std::u16string FileFolder(const std::u16string& environment) {
 }
 
 // Finds a driver file where AddPrinterDriver accepts it: the version folder, the driver
-// folder (moved into the version folder as Windows does), or a full path inside either.
-bool PlaceDriverFile(const std::u16string& environment, std::u16string_view given) {
+// folder (moved into the version folder as Windows does), or a full path inside either. A
+// file in the driver folder replaces the one in the version folder under APD_COPY_ALL_FILES,
+// and under APD_COPY_NEW_FILES when it is newer; a loaded one cannot be replaced. 0, or the
+// error.
+DWORD PlaceDriverFile(const std::u16string& environment, std::u16string_view given, DWORD flags) {
   std::u16string leaf = Leaf(given);
-  if (leaf.empty()) return false;
-  std::u16string target = FileFolder(environment) + u"\\" + leaf;
-  auto inVersion = ResolveWinPath(target);
-  if (inVersion && inVersion->exists) return true;
+  if (leaf.empty()) return ERROR_FILE_NOT_FOUND;
+  auto inVersion = ResolveWinPath(FileFolder(environment) + u"\\" + leaf);
   auto inFolder = ResolveWinPath(DriverDirectory(environment) + u"\\" + leaf);
-  if (inFolder && inFolder->exists && inVersion && inVersion->parentExists) {
+  bool staged = inFolder && inFolder->exists && inVersion && inVersion->parentExists &&
+                inFolder->host != inVersion->host;
+  if (inVersion && inVersion->exists) {
+    if (!staged) return 0;
     std::error_code ec;
-    std::filesystem::rename(inFolder->host, inVersion->host, ec);
-    return !ec;
+    bool replace = (flags & APD_COPY_ALL_FILES) ||
+                   ((flags & APD_COPY_NEW_FILES) &&
+                    std::filesystem::last_write_time(inFolder->host, ec) > std::filesystem::last_write_time(inVersion->host, ec));
+    if (!replace) return 0;
   }
-  return false;
+  if (!staged) return ERROR_FILE_NOT_FOUND;
+  if (!MoveFileExW(inFolder->winPath.c_str(), inVersion->winPath.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return GetLastError();
+  return 0;
 }
 
 std::optional<DriverRecord> ReadDriver(const std::u16string& environment, std::u16string_view name) {
@@ -114,6 +124,16 @@ using namespace winplat::spooler;
 using winplat::WideView;
 
 BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return AddPrinterDriverExW(pName, Level, pDriverInfo, APD_COPY_NEW_FILES);
+}
+
+BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
+  constexpr DWORD kKnownFlags =
+      APD_STRICT_UPGRADE | APD_STRICT_DOWNGRADE | APD_COPY_ALL_FILES | APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY;
+  if (dwFileCopyFlags & ~kKnownFlags) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   if (pName && *pName) {
     SetLastError(ERROR_INVALID_NAME);
     return FALSE;
@@ -132,6 +152,7 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     SetLastError(ERROR_INVALID_ENVIRONMENT);
     return FALSE;
   }
+  if (!SpoolerAnswers()) return FALSE;
   if (!UserIsAdmin()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -155,8 +176,8 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     }
   }
   for (auto& file : files)
-    if (!PlaceDriverFile(r.environment, file)) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
+    if (DWORD error = PlaceDriverFile(r.environment, file, dwFileCopyFlags)) {
+      SetLastError(error);
       return FALSE;
     }
   std::vector<std::pair<std::u16string, winplat::registry::ValueData>> values;
@@ -221,6 +242,8 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
 
 BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                                 LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!CheckLocalEnum(pName, pcbNeeded, pcReturned)) return FALSE;
   DWORD fixed = Level == 1 ? static_cast<DWORD>(sizeof(LPWSTR)) : DriverFixedSize(Level);
   if (!fixed) {
@@ -272,6 +295,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
     SetLastError(ERROR_INVALID_NAME);
     return FALSE;
   }
+  if (!SpoolerAnswers()) return FALSE;
   if (Level != 1) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -293,11 +317,21 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
 }
 
 BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
+  return DeletePrinterDriverExW(pName, pEnvironment, pDriverName, 0, 0);
+}
+
+BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,
+                                   DWORD dwVersionFlag) {
+  constexpr DWORD kKnownFlags = DPD_DELETE_UNUSED_FILES | DPD_DELETE_SPECIFIC_VERSION | DPD_DELETE_ALL_FILES;
+  if ((dwDeleteFlag & ~kKnownFlags) || (!(dwDeleteFlag & DPD_DELETE_SPECIFIC_VERSION) && dwVersionFlag)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   auto environment = CheckEnvironmentDeletion(pName, pEnvironment, pDriverName);
   if (!environment) return FALSE;
   SpoolerLock lock;
   auto record = ReadDriver(*environment, WideView(pDriverName));
-  if (!record) {
+  if (!record || ((dwDeleteFlag & DPD_DELETE_SPECIFIC_VERSION) && record->version != dwVersionFlag)) {
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
@@ -311,6 +345,43 @@ BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriv
         return FALSE;
       }
     }
+  // Files another driver of the environment names stay; with DPD_DELETE_ALL_FILES every
+  // file must be free to go, or nothing is deleted.
+  std::vector<std::u16string> files;
+  if (dwDeleteFlag & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)) {
+    std::vector<std::u16string> others;
+    winplat::registry::SubkeyNames(kHive, DriversKey(*environment), &others);
+    auto shared = [&](const std::u16string& leaf) {
+      for (auto& other : others) {
+        if (winplat::EqualsNoCase(other, record->name)) continue;
+        auto o = ReadDriver(*environment, other);
+        if (!o) continue;
+        for (auto* f : {&o->driver, &o->data, &o->config, &o->help})
+          if (winplat::EqualsNoCase(*f, leaf)) return true;
+        for (auto& d : o->dependents)
+          if (winplat::EqualsNoCase(d, leaf)) return true;
+      }
+      return false;
+    };
+    std::vector<std::u16string> leaves = {record->driver, record->data, record->config, record->help};
+    leaves.insert(leaves.end(), record->dependents.begin(), record->dependents.end());
+    for (auto& leaf : leaves) {
+      if (leaf.empty() || shared(leaf)) continue;
+      std::u16string path = FullPath(*record, leaf);
+      bool listed = false;
+      for (auto& f : files) listed = listed || winplat::EqualsNoCase(f, path);
+      if (listed) continue;
+      auto resolved = winplat::ResolveWinPath(path);
+      if (!resolved || !resolved->exists) continue;
+      if ((dwDeleteFlag & DPD_DELETE_ALL_FILES) && winplat::IsFileInUse(resolved->host)) {
+        SetLastError(ERROR_PRINTER_DRIVER_IN_USE);
+        return FALSE;
+      }
+      files.push_back(path);
+    }
+  }
   LONG status = winplat::registry::DeleteTree(kHive, DriversKey(*environment) + u"\\" + record->name);
-  return StatusResult(status);
+  if (status != ERROR_SUCCESS) return StatusResult(status);
+  for (auto& file : files) DeleteFileW(file.c_str());  // a file still loaded stays with DPD_DELETE_UNUSED_FILES
+  return TRUE;
 }

@@ -136,9 +136,11 @@ std::string PortFolderName(std::u16string_view port) {
 
 std::filesystem::path PortFolder(std::u16string_view port) { return Machine().PortsDir() / PortFolderName(port); }
 
-// Sends a finished, unpaused job to its printer's port and drops it from the queue.
+// Sends a finished, unpaused job to its printer's port and drops it from the queue; a
+// paused printer holds its jobs.
 void DeliverIfReady(const Job& job) {
   if (!job.ended || (job.status & JOB_STATUS_PAUSED)) return;
+  if (DwordValue(PrinterKey(job.printer), u"Status") & PRINTER_STATUS_PAUSED) return;
   auto port = StringValue(PrinterKey(job.printer), u"Port").value_or(u"NUL");
   auto folder = PortFolder(port);
   std::error_code ec;
@@ -202,6 +204,12 @@ void ClearWriteFaults() { InjectWriteFault(0, WriteFault::None); }
 void PurgeJobs(const std::u16string& printer) {
   SpoolerLock lock;
   for (auto& job : QueuedJobs(printer)) CancelJob(job);
+  FinishPendingDeletion(printer);
+}
+
+void DeliverHeldJobs(const std::u16string& printer) {
+  SpoolerLock lock;
+  for (auto& job : QueuedJobs(printer)) DeliverIfReady(job);
   FinishPendingDeletion(printer);
 }
 

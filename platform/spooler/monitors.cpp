@@ -1,6 +1,8 @@
 // Port and language monitors: registration (the library must lie in the system folder),
 // removal while nothing uses them, and enumeration.
+#include <winplat/file_in_use.h>
 #include <winplat/machine.h>
+#include <winplat/shell_services.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
 
@@ -24,6 +26,22 @@ bool MonitorInUse(const MonitorEntry& monitor) {
   }
   return false;
 }
+
+// The spooler loads every registered monitor's library and keeps it while it runs.
+bool HeldBySpooler(const std::filesystem::path& host) {
+  auto system = winplat::ResolveWinPath(Machine().systemDir);
+  if (!system || !system->exists || host.parent_path().lexically_normal() != system->host.lexically_normal()) return false;
+  if (!services::SpoolerAvailable()) return false;
+  std::u16string leaf = FromUtf8(host.filename().string());
+  for (auto& monitor : Monitors())
+    if (EqualsNoCase(monitor.dll, leaf)) return true;
+  return false;
+}
+
+const bool g_holdsLibraries = [] {
+  AddSystemFileHolder(HeldBySpooler);
+  return true;
+}();
 
 // A monitor is added and removed for the environment this machine runs.
 bool CurrentEnvironmentGiven(LPCWSTR environment) {
@@ -56,6 +74,7 @@ BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors) {
     SetLastError(ERROR_INVALID_ENVIRONMENT);
     return FALSE;
   }
+  if (!SpoolerAnswers()) return FALSE;
   if (!UserIsAdmin()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -89,6 +108,7 @@ BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorNam
     SetLastError(ERROR_INVALID_ENVIRONMENT);
     return FALSE;
   }
+  if (!SpoolerAnswers()) return FALSE;
   if (!UserIsAdmin()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -113,6 +133,8 @@ BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorNam
 
 BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitors, DWORD cbBuf, LPDWORD pcbNeeded,
                           LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!CheckLocalEnum(pName, pcbNeeded, pcReturned)) return FALSE;
   if (Level != 1 && Level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);

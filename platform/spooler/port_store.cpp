@@ -1,7 +1,8 @@
 // Monitors and their ports where Windows keeps them: Print\Monitors\<monitor> with its
 // "Driver", the local ports as values of SOFTWARE\Microsoft\Windows NT\CurrentVersion\Ports,
-// and every other monitor's ports as keys Print\Monitors\<monitor>\Ports\<port>. Until the
-// first change the built-in monitors and ports are the machine's own and need no keys.
+// and every other monitor's ports as keys Print\Monitors\<monitor>\Ports\<port>. A fresh
+// machine has the keys of the monitors and ports its version ships.
+#include <winplat/fresh_machine.h>
 #include <winplat/machine.h>
 #include <winplat/text.h>
 
@@ -15,25 +16,7 @@ constexpr std::u16string_view kLocalMonitor = u"Local Port";
 constexpr std::u16string_view kTcpMonitor = u"Standard TCP/IP Port";
 constexpr std::u16string_view kUsbMonitor = u"USB Monitor";
 
-struct BuiltinPort {
-  const char16_t* name;
-  const char16_t* settings;  // what Windows keeps as the port's value
-};
-const BuiltinPort kBuiltinPorts[] = {
-    {u"LPT1:", u""},           {u"LPT2:", u""},           {u"LPT3:", u""},           {u"COM1:", u"9600,n,8,1"},
-    {u"COM2:", u"9600,n,8,1"}, {u"COM3:", u"9600,n,8,1"}, {u"COM4:", u"9600,n,8,1"}, {u"FILE:", u""},
-};
-
 std::u16string MonitorsKey() { return std::u16string(kPrintRoot) + u"\\Monitors"; }
-
-// The standard TCP/IP monitor came with Windows 2000.
-bool HasTcpMonitor() { return Machine().IsNT() && Machine().majorVersion >= 5; }
-
-std::vector<MonitorEntry> BuiltinMonitors() {
-  std::vector<MonitorEntry> list = {{std::u16string(kLocalMonitor), u"localspl.dll", true}};
-  if (HasTcpMonitor()) list.push_back({std::u16string(kTcpMonitor), u"tcpmon.dll", true});
-  return list;
-}
 
 bool IsLocal(std::u16string_view monitor) { return EqualsNoCase(monitor, kLocalMonitor); }
 
@@ -53,33 +36,17 @@ PortEntry Describe(const std::u16string& monitor, const std::u16string& port) {
   return e;
 }
 
-// Writes the built-in monitors and local ports before the first change.
-LONG Seed() {
-  LONG status = ERROR_SUCCESS;
-  for (auto& m : BuiltinMonitors())
-    if (status == ERROR_SUCCESS && !registry::KeyExists(kHive, MonitorKey(m.name)))
-      status = registry::SetValue(kHive, MonitorKey(m.name), u"Driver", registry::StringValue(m.dll));
-  if (status == ERROR_SUCCESS && !registry::KeyExists(kHive, kLocalPortsKey)) {
-    std::vector<std::pair<std::u16string, registry::ValueData>> values;
-    for (auto& p : kBuiltinPorts) values.emplace_back(p.name, registry::StringValue(p.settings));
-    status = registry::SetValues(kHive, kLocalPortsKey, values);
-  }
-  return status;
-}
-
 }  // namespace
 
 std::u16string MonitorKey(std::u16string_view monitor) { return MonitorsKey() + u"\\" + std::u16string(monitor); }
 
+// The registered monitors; those built into the spooler stay.
 std::vector<MonitorEntry> Monitors() {
-  auto list = BuiltinMonitors();
+  std::vector<MonitorEntry> list;
   std::vector<std::u16string> names;
   registry::SubkeyNames(kHive, MonitorsKey(), &names);
-  for (auto& name : names) {
-    bool builtin = false;
-    for (auto& m : list) builtin = builtin || EqualsNoCase(m.name, name);
-    if (!builtin) list.push_back({name, StringValue(MonitorKey(name), u"Driver").value_or(u""), false});
-  }
+  for (auto& name : names)
+    list.push_back({name, StringValue(MonitorKey(name), u"Driver").value_or(u""), fresh::IsSpoolersOwnMonitor(name)});
   return list;
 }
 
@@ -92,14 +59,10 @@ std::optional<MonitorEntry> FindMonitor(std::u16string_view name) {
 std::vector<PortEntry> Ports() {
   std::vector<PortEntry> list;
   std::u16string local(kLocalMonitor);
-  if (registry::KeyExists(kHive, kLocalPortsKey)) {
-    std::vector<std::pair<std::u16string, registry::ValueData>> values;
-    registry::Values(kHive, kLocalPortsKey, &values);
-    for (auto& [name, value] : values)
-      if (!name.empty()) list.push_back(Describe(local, name));
-  } else {
-    for (auto& p : kBuiltinPorts) list.push_back(Describe(local, p.name));
-  }
+  std::vector<std::pair<std::u16string, registry::ValueData>> values;
+  registry::Values(kHive, kLocalPortsKey, &values);
+  for (auto& [name, value] : values)
+    if (!name.empty()) list.push_back(Describe(local, name));
   for (auto& m : Monitors()) {
     if (IsLocal(m.name)) continue;
     std::vector<std::u16string> ports;
@@ -119,8 +82,6 @@ LONG CreatePort(const std::u16string& monitor, const std::u16string& port,
                 const std::vector<std::pair<std::u16string, registry::ValueData>>& values) {
   SpoolerLock lock;
   if (FindPort(port)) return ERROR_ALREADY_EXISTS;
-  LONG status = Seed();
-  if (status != ERROR_SUCCESS) return status;
   if (IsLocal(monitor)) return registry::SetValue(kHive, kLocalPortsKey, port, registry::StringValue(u""));
   std::u16string key = PortsKey(monitor) + u"\\" + port;
   return values.empty() ? registry::CreateKey(kHive, key) : registry::SetValues(kHive, key, values);
@@ -128,8 +89,6 @@ LONG CreatePort(const std::u16string& monitor, const std::u16string& port,
 
 LONG RemovePort(const PortEntry& port) {
   SpoolerLock lock;
-  LONG status = Seed();
-  if (status != ERROR_SUCCESS) return status;
   if (IsLocal(port.monitor)) return registry::DeleteValue(kHive, kLocalPortsKey, port.name);
   return registry::DeleteTree(kHive, PortsKey(port.monitor) + u"\\" + port.name);
 }

@@ -11,6 +11,8 @@ using namespace winplat::spooler;
 using winplat::WideView;
 
 BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!CheckLocalEnum(pName, pcbNeeded, pcReturned)) return FALSE;
   if (Level != 1 && Level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
@@ -54,6 +56,7 @@ BOOL WINAPI DeletePortW(LPWSTR pName, HWND hWnd, LPWSTR pPortName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!SpoolerAnswers()) return FALSE;
   if (!UserIsAdmin()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

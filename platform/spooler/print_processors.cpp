@@ -1,5 +1,6 @@
 // Print processors: the spooler's own "WinPrint", and any a setup registered under the
 // environment's "Print Processors" key.
+#include <winplat/machine.h>
 #include <winplat/text.h>
 
 #include <cstring>
@@ -23,7 +24,31 @@ std::vector<std::u16string> Processors(std::u16string_view environment) {
   return list;
 }
 
+// What WinPrint takes on each platform.
+const char16_t* const kNtDatatypes[] = {u"RAW",          u"RAW [FF appended]", u"RAW [FF auto]", u"NT EMF 1.003",
+                                        u"NT EMF 1.006", u"NT EMF 1.007",      u"NT EMF 1.008", u"TEXT"};
+const char16_t* const k9xDatatypes[] = {u"RAW", u"EMF"};
+
 }  // namespace
+
+bool PrintProcessorKnown(std::u16string_view processor) {
+  for (auto& name : Processors(CurrentEnvironment()))
+    if (EqualsNoCase(name, processor)) return true;
+  return false;
+}
+
+bool DatatypeKnown(std::u16string_view processor, std::u16string_view datatype) {
+  if (!EqualsNoCase(processor, kWinPrint)) return PrintProcessorKnown(processor);  // its types are its own affair
+  if (Machine().IsNT()) {
+    for (auto* type : kNtDatatypes)
+      if (EqualsNoCase(type, datatype)) return true;
+  } else {
+    for (auto* type : k9xDatatypes)
+      if (EqualsNoCase(type, datatype)) return true;
+  }
+  return false;
+}
+
 }  // namespace winplat::spooler
 
 using namespace winplat::spooler;
@@ -31,6 +56,8 @@ using winplat::WideView;
 
 BOOL WINAPI EnumPrintProcessorsW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
                                  DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!CheckLocalEnum(pName, pcbNeeded, pcReturned)) return FALSE;
   if (Level != 1) {
     SetLastError(ERROR_INVALID_LEVEL);

@@ -339,6 +339,7 @@ HANDLE CreatePrinter(const PRINTER_INFO_2W* info, bool asSystem) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return nullptr;
   }
+  if (!SpoolerAnswers()) return nullptr;
   if (!asSystem && !UserIsAdmin()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
@@ -354,6 +355,15 @@ HANDLE CreatePrinter(const PRINTER_INFO_2W* info, bool asSystem) {
   }
   if (!PortsExist(winplat::WideView(info->pPortName))) {
     SetLastError(ERROR_UNKNOWN_PORT);
+    return nullptr;
+  }
+  if (!PrintProcessorKnown(winplat::WideView(info->pPrintProcessor))) {
+    SetLastError(ERROR_UNKNOWN_PRINTPROCESSOR);
+    return nullptr;
+  }
+  if (info->pDatatype && *info->pDatatype &&
+      !DatatypeKnown(winplat::WideView(info->pPrintProcessor), winplat::WideView(info->pDatatype))) {
+    SetLastError(ERROR_INVALID_DATATYPE);
     return nullptr;
   }
   PrinterRecord r;
@@ -390,6 +400,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     return FALSE;
   }
   *phPrinter = nullptr;
+  if (!SpoolerAnswers()) return FALSE;
   auto handle = std::make_shared<PrinterHandle>();
   std::u16string_view name = WideView(pPrinterName);
   bool xcvKnown = false;
@@ -417,6 +428,14 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
       handle->printerId = NewPrinterId();
       winplat::registry::SetValue(kHive, PrinterKey(*stored), u"PrinterId",
                                   winplat::registry::DwordValue(handle->printerId));
+    }
+  }
+  // A data type asked for must be one the printer's print processor takes.
+  if (!handle->server && pDefault && pDefault->pDatatype && *pDefault->pDatatype) {
+    auto processor = StringValue(PrinterKey(handle->name), u"Print Processor").value_or(u"WinPrint");
+    if (!DatatypeKnown(processor, WideView(pDefault->pDatatype))) {
+      SetLastError(ERROR_INVALID_DATATYPE);
+      return FALSE;
     }
   }
   handle->access = Granted(handle, pDefault ? pDefault->DesiredAccess : 0);
@@ -589,6 +608,10 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
       SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
       return FALSE;
     }
+    if (!PortsExist(WideView(info->pPortName))) {
+      SetLastError(ERROR_UNKNOWN_PORT);
+      return FALSE;
+    }
     TakeInfo2(record, info, &makeDefault);
     // Without a language monitor nobody answers on the back channel.
     if (!DriverNamesLanguageMonitor(*record.driver)) record.attributes &= ~PRINTER_ATTRIBUTE_ENABLE_BIDI;
@@ -625,16 +648,20 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
     return FALSE;
   }
   printer->name = record.name;
+  if (Level == 0 && Command == PRINTER_CONTROL_RESUME) DeliverHeldJobs(record.name);
   return TRUE;
 }
 
 BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                           LPDWORD pcReturned) {
+  EnumerationCall call;
+  if (call.Faulted()) return FALSE;
   if (!pcbNeeded || !pcReturned) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   *pcReturned = 0;
+  if (!SpoolerAnswers()) return FALSE;
   DWORD fixed = Level == 7 ? 0 : FixedSize(Level);
   if (!fixed) {
     SetLastError(ERROR_INVALID_LEVEL);

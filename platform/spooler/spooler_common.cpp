@@ -2,6 +2,7 @@
 
 #include <winplat/codepage.h>
 #include <winplat/machine.h>
+#include <winplat/shell_services.h>
 #include <winplat/text.h>
 
 #include <fcntl.h>
@@ -60,7 +61,14 @@ bool PrinterHandle::CanAdminister() const {
   return (access & (server ? SERVER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER)) != 0;
 }
 
+bool SpoolerAnswers() {
+  if (services::SpoolerAvailable()) return true;
+  SetLastError(RPC_S_SERVER_UNAVAILABLE);
+  return false;
+}
+
 std::shared_ptr<PrinterHandle> LookupPrinter(HANDLE h) {
+  if (!SpoolerAnswers()) return nullptr;
   auto printer = LookupHandle<PrinterHandle>(h, HandleKind::Printer);
   if (printer && !printer->server) {
     auto name = PrinterNameById(printer->printerId, printer->name);
@@ -214,6 +222,7 @@ std::optional<std::u16string> CheckEnvironmentDeletion(LPCWSTR pName, LPCWSTR pE
     SetLastError(ERROR_INVALID_ENVIRONMENT);
     return std::nullopt;
   }
+  if (!SpoolerAnswers()) return std::nullopt;
   if (!UserIsAdmin()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return std::nullopt;

@@ -126,6 +126,15 @@ class WideArgs {
   std::deque<std::u16string> kept_;
 };
 
+// Whether the spooler answers: false with RPC_S_SERVER_UNAVAILABLE while the Spooler
+// service of an NT machine is stopped.
+bool SpoolerAnswers();
+
+// Whether a print processor of the current environment is registered, and whether it
+// takes the data type.
+bool PrintProcessorKnown(std::u16string_view processor);
+bool DatatypeKnown(std::u16string_view processor, std::u16string_view datatype);
+
 // Whether a call's server name means this machine (none, or empty).
 inline bool LocalServer(LPCWSTR name) { return !name || !*name; }
 
@@ -141,8 +150,23 @@ inline bool CheckLocalEnum(LPCWSTR pName, LPDWORD pcbNeeded, LPDWORD pcReturned)
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  return true;
+  return SpoolerAnswers();
 }
+
+// Made first by every enumeration entry of printers, drivers, monitors, ports and print
+// processors (both character sets): Faulted() when a test injected a failure for this call,
+// the last error set then. The wide calls inside an ANSI one do not count.
+class EnumerationCall {
+ public:
+  EnumerationCall();
+  ~EnumerationCall();
+  EnumerationCall(const EnumerationCall&) = delete;
+  EnumerationCall& operator=(const EnumerationCall&) = delete;
+  bool Faulted() const { return faulted_; }
+
+ private:
+  bool faulted_ = false;
+};
 
 // Runs a wide call of the needed-size protocol twice (size, then data); nullopt with the
 // last error of the failing call.
@@ -169,6 +193,8 @@ DWORD DwordValue(std::u16string_view key, std::u16string_view name, DWORD fallba
 
 // Cancels every job queued on the printer.
 void PurgeJobs(const std::u16string& printer);
+// Sends the finished jobs a paused printer held back.
+void DeliverHeldJobs(const std::u16string& printer);
 DWORD QueuedJobCount(const std::u16string& printer);
 inline bool HasQueuedJobs(const std::u16string& printer) { return QueuedJobCount(printer) != 0; }
 // A renamed printer keeps its queue.

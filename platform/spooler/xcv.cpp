@@ -1,8 +1,11 @@
 // The monitors' transceiver calls: "AddPort" and "DeletePort" of the local port monitor (a
 // port name) and of the standard TCP/IP monitor (a PORT_DATA_1 record).
+#include <winplat/machine.h>
+#include <winplat/spooler_testing.h>
 #include <winplat/text.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "spooler_internal.h"
 
@@ -73,6 +76,23 @@ DWORD AddTcpPort(const BYTE* input, DWORD bytes) {
   return static_cast<DWORD>(CreatePort(std::u16string(kTcpMonitor), *name, values));
 }
 
+std::mutex g_callsMutex;
+std::vector<XcvCall> g_calls;
+const bool g_forgetCallsOnReload = [] {
+  OnMachineReload([] {
+    std::lock_guard guard(g_callsMutex);
+    g_calls.clear();
+  });
+  return true;
+}();
+
+void RecordCall(const PrinterHandle& xcv, std::u16string_view command, const BYTE* input, DWORD bytes, DWORD status) {
+  std::lock_guard guard(g_callsMutex);
+  XcvCall call{xcv.xcvMonitor, std::u16string(command), {}, status};
+  if (input) call.input.assign(input, input + bytes);
+  g_calls.push_back(std::move(call));
+}
+
 DWORD DeleteMonitorPort(const PrinterHandle& xcv, const BYTE* input, DWORD bytes) {
   std::optional<std::u16string> name = bytes ? LeadingText(input, bytes, 260) : xcv.xcvPort;
   if (!name || name->empty()) return ERROR_INVALID_PARAMETER;
@@ -83,6 +103,12 @@ DWORD DeleteMonitorPort(const PrinterHandle& xcv, const BYTE* input, DWORD bytes
 }
 
 }  // namespace
+
+std::vector<XcvCall> XcvCalls() {
+  std::lock_guard guard(g_callsMutex);
+  return g_calls;
+}
+
 }  // namespace winplat::spooler
 
 using namespace winplat::spooler;
@@ -115,5 +141,6 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
   } else {
     *pdwStatus = DeleteMonitorPort(*xcv, pInputData, cbInputData);
   }
+  RecordCall(*xcv, command, pInputData, cbInputData, *pdwStatus);
   return TRUE;
 }

@@ -1,5 +1,6 @@
 // rvmachine: creates and inspects simulated machines.
 #include <model_printer.h>
+#include <package_layout.h>
 #include <system_tools.h>
 #include <winplat/dump.h>
 #include <winplat/machine.h>
@@ -23,6 +24,7 @@ int Usage() {
                "       rvmachine [--machine DIR] logon [--wait]\n"
                "       rvmachine [--machine DIR] connect-usb\n"
                "       rvmachine [--machine DIR] install-system-tools --from DIR\n"
+               "       rvmachine [--machine DIR] lay-out-package --package DIR [--to WINPATH]\n"
                "The machine folder is DIR, else $RV_MACHINE, else ./machine.\n";
   return 2;
 }
@@ -106,6 +108,24 @@ int main(int argc, char** argv) {
     if (i + 2 != argc || std::strcmp(argv[i], "--from") != 0) return Usage();
     std::string error;
     if (!rundll32::InstallSystemTools(argv[i + 1], &error)) {
+      std::cerr << "rvmachine: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (command == "lay-out-package") {
+    // The installer's package folder as the CD holds it (default C:\CD).
+    std::string package, to = "C:\\CD";
+    for (; i < argc; ++i) {
+      std::string arg = argv[i];
+      if (i + 1 >= argc) return Usage();
+      if (arg == "--package") package = argv[++i];
+      else if (arg == "--to") to = argv[++i];
+      else return Usage();
+    }
+    if (package.empty()) return Usage();
+    std::string error;
+    if (!rvinstall::LayOutPackage(package, winplat::FromUtf8(to), &error)) {
       std::cerr << "rvmachine: " << error << "\n";
       return 1;
     }

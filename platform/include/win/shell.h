@@ -132,11 +132,34 @@ typedef IShellLinkA* LPSHELLLINKA;
 #define IShellLink IShellLinkA
 #define IID_IShellLink IID_IShellLinkA
 
+struct IShellLinkW : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetPath(LPWSTR pszFile, int cch, WIN32_FIND_DATAW* pfd, DWORD fFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIDList(LPITEMIDLIST* ppidl) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIDList(LPCITEMIDLIST pidl) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDescription(LPWSTR pszName, int cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDescription(LPCWSTR pszName) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPWSTR pszDir, int cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCWSTR pszDir) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetArguments(LPWSTR pszArgs, int cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetArguments(LPCWSTR pszArgs) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHotkey(WORD* pwHotkey) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetHotkey(WORD wHotkey) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetShowCmd(int* piShowCmd) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetShowCmd(int iShowCmd) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIconLocation(LPWSTR pszIconPath, int cch, int* piIcon) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIconLocation(LPCWSTR pszIconPath, int iIcon) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetRelativePath(LPCWSTR pszPathRel, DWORD dwReserved) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Resolve(HWND hwnd, DWORD fFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPath(LPCWSTR pszFile) = 0;
+};
+typedef IShellLinkW* LPSHELLLINKW;
+
 WINBASEAPI const IID IID_IUnknown;
 WINBASEAPI const IID IID_IMalloc;
 WINBASEAPI const IID IID_IPersist;
 WINBASEAPI const IID IID_IPersistFile;
 WINBASEAPI const IID IID_IShellLinkA;
+WINBASEAPI const IID IID_IShellLinkW;
 WINBASEAPI const CLSID CLSID_ShellLink;
 
 // COM: CoCreateInstance needs CoInitialize on the calling thread; the task allocator does not.

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace winplat {
+
+// A part of the system that holds files without a process of its own (the spooler holds
+// its monitors' libraries while it runs) answers for a host path here.
+void AddSystemFileHolder(std::function<bool(const std::filesystem::path& host)> holds);
 
 // Marks nest: a file marked twice by one process stays in use until unmarked twice.
 void MarkFileInUse(const std::filesystem::path& host);

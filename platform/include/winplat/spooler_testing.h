@@ -15,6 +15,20 @@ enum class WriteFault { None, Fail, Short };
 void InjectWriteFault(int k, WriteFault fault);
 void ClearWriteFaults();
 
+// The k-th enumeration from now (1 = the next) of printers, drivers, monitors, ports or print
+// processors fails with `error`, in either character set; 0 cancels. A size query counts as
+// one call, the fetch after it as the next.
+void InjectEnumerationFault(int k, DWORD error);
+
+// The transceiver calls (XcvData) this process made since the machine was loaded, in order:
+// the monitor, the command, the input bytes as the monitor received them and its status.
+struct XcvCall {
+  std::u16string monitor, command;
+  std::vector<BYTE> input;
+  DWORD status = 0;
+};
+std::vector<XcvCall> XcvCalls();
+
 // The files a port has received, in job order: ports/<port>/<job id>.prn in the machine folder.
 std::vector<std::filesystem::path> PortOutput(const std::u16string& port);
 

@@ -39,6 +39,18 @@ TEST_F(Session, ExitWindowsIsRecordedAndTheRebootStartsServicesByStartType) {
   EXPECT_FALSE(winplat::session::PendingShutdown());
   EXPECT_FALSE(ExitWindowsEx(0x100, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // Shutting down takes the privilege, enabled as the setup programs enable it.
+  auto enableShutdown = [] {
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+    TOKEN_PRIVILEGES privileges = {};
+    privileges.PrivilegeCount = 1;
+    ASSERT_TRUE(LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid));
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+    CloseHandle(token);
+  };
+  enableShutdown();
   ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0));
   auto request = winplat::session::PendingShutdown();
   ASSERT_TRUE(request);
@@ -66,6 +78,7 @@ TEST_F(Session, ExitWindowsIsRecordedAndTheRebootStartsServicesByStartType) {
 
   EXPECT_FALSE(InitiateSystemShutdownA(const_cast<char*>("\\\\ELSEWHERE"), nullptr, 0, TRUE, TRUE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_NETPATH));
+  enableShutdown();  // the reboot started the process afresh
   ASSERT_TRUE(InitiateSystemShutdownA(nullptr, nullptr, 0, TRUE, TRUE));
   EXPECT_EQ(winplat::session::PendingShutdown()->flags, static_cast<UINT>(EWX_REBOOT | EWX_FORCE));
 }

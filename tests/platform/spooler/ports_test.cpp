@@ -60,11 +60,13 @@ TEST_F(PortsTest, AFreshMachineHasTheBuiltInMonitorsAndLocalPorts) {
   auto monitors = Enumerate<MONITOR_INFO_2W>(storage, [](BYTE* b, DWORD n, DWORD* needed, DWORD* count) {
     return EnumMonitorsW(nullptr, 2, b, n, needed, count);
   });
-  ASSERT_EQ(monitors.size(), 2u);
+  ASSERT_EQ(monitors.size(), 3u);
   EXPECT_EQ(std::u16string(monitors[0].pName), u"Local Port");
   EXPECT_EQ(std::u16string(monitors[0].pEnvironment), u"Windows NT x86");
   EXPECT_EQ(std::u16string(monitors[1].pName), u"Standard TCP/IP Port");
   EXPECT_EQ(std::u16string(monitors[1].pDLLName), u"tcpmon.dll");
+  EXPECT_EQ(std::u16string(monitors[2].pName), u"USB Monitor");  // XP ships it
+  EXPECT_EQ(std::u16string(monitors[2].pDLLName), u"usbmon.dll");
 
   auto ports = spooltest::Ports(storage);
   std::vector<std::u16string> names;
@@ -106,7 +108,8 @@ TEST_F(PortsTest, AddMonitorChecksItsRecordTheLibraryAndTheRights) {
       {"Hadrel RV4400 Language Monitor", "Windows NT x86", "RV442LM.dll", true, 2,
        ERROR_PRINT_MONITOR_ALREADY_INSTALLED},
       {"HADREL RV4400 LANGUAGE MONITOR", nullptr, "RV442LM.dll", true, 2, ERROR_PRINT_MONITOR_ALREADY_INSTALLED},
-      {"USB Monitor", "Windows NT x86", "usbmon.dll", true, 2, ERROR_MOD_NOT_FOUND},
+      {"Other Monitor", "Windows NT x86", "othermon.dll", true, 2, ERROR_MOD_NOT_FOUND},
+      {"USB Monitor", "Windows NT x86", "usbmon.dll", true, 2, ERROR_PRINT_MONITOR_ALREADY_INSTALLED},  // XP ships it
       {"USB Monitor", "Windows 4.0", "RV442LM.dll", true, 2, ERROR_INVALID_ENVIRONMENT},
       {"USB Monitor", "Windows NT x86", "RV442LM.dll", true, 1, ERROR_INVALID_LEVEL},
       {"USB Monitor", "Windows NT x86", "RV442LM.dll", false, 2, ERROR_ACCESS_DENIED},
@@ -125,10 +128,10 @@ TEST_F(PortsTest, AddMonitorChecksItsRecordTheLibraryAndTheRights) {
   auto monitors = Enumerate<MONITOR_INFO_2A>(storage, [](BYTE* b, DWORD n, DWORD* needed, DWORD* count) {
     return EnumMonitorsA(nullptr, 2, b, n, needed, count);
   });
-  ASSERT_EQ(monitors.size(), 3u);
-  EXPECT_STREQ(monitors[2].pName, "Hadrel RV4400 Language Monitor");
-  EXPECT_STREQ(monitors[2].pEnvironment, "Windows NT x86");
-  EXPECT_STREQ(monitors[2].pDLLName, "RV442LM.dll");
+  ASSERT_EQ(monitors.size(), 4u);  // in the registry's order of names
+  EXPECT_STREQ(monitors[0].pName, "Hadrel RV4400 Language Monitor");
+  EXPECT_STREQ(monitors[0].pEnvironment, "Windows NT x86");
+  EXPECT_STREQ(monitors[0].pDLLName, "RV442LM.dll");
   // Where the setup's own monitor key lies.
   winplat::registry::ValueData driver;
   ASSERT_EQ(winplat::registry::GetValue(winplat::registry::Hive::LocalMachine,
@@ -140,8 +143,7 @@ TEST_F(PortsTest, AddMonitorChecksItsRecordTheLibraryAndTheRights) {
 }
 
 TEST_F(PortsTest, AMonitorStaysWhileAPrinterUsesItsPortOrNamesItAsLanguageMonitor) {
-  AddMonitor(u"Hadrel RV4400 Language Monitor", u"RV442LM.dll");
-  AddMonitor(u"USB Monitor", u"usbmon.dll");
+  AddMonitor(u"Hadrel RV4400 Language Monitor", u"RV442LM.dll");  // XP ships the USB Monitor
   std::u16string printer;
   std::string error;
   ASSERT_TRUE(winplat::spooler::ConnectUsbPrinter(&printer, &error)) << error;

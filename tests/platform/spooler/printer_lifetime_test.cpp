@@ -295,6 +295,12 @@ TEST_F(PrinterLifetimeTest, SettingsOfLevelsOneAndSeven) {
 
 class PlugAndPlayTest : public spooltest::ModelPrinterTest {
  protected:
+  // XP ships the USB Monitor; the tests bring it themselves, as the package does where
+  // Windows lacks it.
+  void SetUp() override {
+    spooltest::ModelPrinterTest::SetUp();
+    ASSERT_TRUE(DeleteMonitorW(nullptr, nullptr, const_cast<LPWSTR>(u"USB Monitor"))) << GetLastError();
+  }
   void InstallUsbMonitor() {
     PutSystemFile(u"usbmon.dll");
     std::u16string name = u"USB Monitor", env = u"Windows NT x86", dll = u"usbmon.dll";

@@ -1,0 +1,174 @@
+#include "copy_files.h"
+
+#include "install_paths.h"
+#include "install_strings.h"
+#include "setup_libraries.h"
+
+#include <win/windows.h>
+
+#include <vector>
+
+namespace install {
+namespace {
+
+// The package's files per OS class: the subfolder below the source folder and what goes where.
+const char* const k98Driver[] = {"RV449ui.dll",  "RV449rc.dll", "RV449dr.drv", "RV44916.dll",
+                                 "RV44932.dll",  "RV449lm.dll", "LDRV4400.bin", "RV449ui.hlp",
+                                 "RV44XWM.dat",  "USBMON.DLL",  "USBPRINT.SYS"};
+const char* const k98Inf[] = {"RV449if.inf", "RV44USB.inf"};
+const char* const kNtDriver2K[] = {"RV442dr.dll", "RV442ui.dll", "RV442rc.dll", "RV442pi.dll",
+                                   "RV442ui.Hlp", "RV442.dat",   "RV442lm.dll", "RV44XWM.dat"};
+const char* const kNtDriverVista[] = {"RV442dr.dll", "RV442ui.dll", "RV442rc.dll", "RV442pi.dll",
+                                      "RV442ui.chm", "RV442.dat",   "RV442lm.dll", "RV44XWM.dat"};
+const char* const kNtSystem[] = {"LDRV4400.bin", "RV442lm.dll"};
+constexpr char kNtInf[] = "RV442if.inf";
+constexpr char kStatusMonitor[] = "RV44XSM.exe";
+constexpr char kUninstaller[] = "RV44uis.exe";
+
+const char* Subfolder(int osClass) {
+  switch (osClass) {
+    case 1: return "Driver\\98\\";
+    case 3: return "Driver\\2K\\";
+    case 4: return "Driver\\Vista\\";
+    default: return nullptr;
+  }
+}
+
+std::vector<const char*> NtDriverFiles(int osClass) {
+  if (osClass == 4) return {std::begin(kNtDriverVista), std::end(kNtDriverVista)};
+  return {std::begin(kNtDriver2K), std::end(kNtDriver2K)};
+}
+
+// One file of a copy step: checkpoint, the source's check, the copy, the progress.
+BOOL CopyOne(InstallJob& job, const std::string& from, const char* name, const std::string& to) {
+  Checkpoint(job);
+  std::string source = from + name;
+  if (!CheckSourceFile(source, LoadText(kNotExist).c_str(), &job)) return FALSE;
+  if (!CopyFileForced(source, to, name, &job)) return FALSE;
+  Post(job, 1, 1);
+  return TRUE;
+}
+
+// A copy that failed is the end of the installation: the user sees why.
+void ReportCopyFailure(InstallJob* job, const std::string& target, DWORD error) {
+  if (!job) return;
+  char text[64];
+  wsprintfA(text, " (error %lu)", static_cast<unsigned long>(error));
+  std::string message = LoadText(kCopyFailed) + "\n" + target + text;
+  MessageBoxA(job->notify, message.c_str(), nullptr, MB_OK);
+}
+
+BOOL CreateFolder(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+BOOL CheckSourceFile(const std::string& path, const char* suffix, InstallJob* job) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(path.c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    FindClose(h);
+    return TRUE;
+  }
+  if (job) {
+    std::string text = path + (suffix ? suffix : "");
+    MessageBoxA(job->notify, text.c_str(), nullptr, MB_OK);
+  }
+  return FALSE;
+}
+
+BOOL CopyFileForced(const std::string& source, const std::string& folder, const char* name, InstallJob* job) {
+  std::string target = folder + name;
+  if (job) job->SetLastCopiedPath(target);
+  if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return TRUE;
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return TRUE;
+  DWORD error = GetLastError();
+  ReportCopyFailure(job, target, error);
+  SetLastError(error);
+  return FALSE;
+}
+
+BOOL CopyProgramFiles(InstallJob& job) {
+  auto source = SourceFolder();
+  auto folder = InstallFolder(Wizard().printerName);
+  if (!source || !folder) return FALSE;
+  Checkpoint(job);
+  std::string hadrel = folder->substr(0, folder->find_last_of('\\'));
+  if (!CreateFolder(hadrel) || !CreateFolder(*folder) || !CreateFolder(*folder + "\\Driver")) return FALSE;
+  Checkpoint(job);
+  std::string driver = *folder + "\\Driver\\";
+  if (const char* sub = Subfolder(job.osClass)) {
+    std::string from = *source + sub;
+    std::vector<const char*> files;
+    if (job.osClass == 1) {
+      files.assign(std::begin(k98Driver), std::end(k98Driver));
+      files.insert(files.end(), std::begin(k98Inf), std::end(k98Inf));
+    } else {
+      files = NtDriverFiles(job.osClass);
+      files.insert(files.end(), std::begin(kNtSystem), std::end(kNtSystem));
+      files.push_back(kNtInf);
+    }
+    files.push_back(kStatusMonitor);
+    for (const char* name : files)
+      if (!CopyOne(job, from, name, driver)) return FALSE;
+  }
+  return CopyOne(job, *source, kUninstaller, *folder + "\\");
+}
+
+BOOL CopySystemFiles(InstallJob& job) {
+  auto source = SourceFolder();
+  if (!source) return FALSE;
+  Checkpoint(job);
+  char windows[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return FALSE;
+  const char* sub = Subfolder(job.osClass);
+  if (!sub) return TRUE;
+  std::string system = SystemFolder() + "\\", driver = DriverFolder() + "\\", inf = std::string(windows, n) + "\\Inf\\";
+  if (system.size() == 1 || driver.size() == 1) return FALSE;
+  std::string from = *source + sub;
+  if (job.osClass == 1) {
+    for (const char* name : k98Driver)
+      if (!CopyOne(job, from, name, driver)) return FALSE;
+    for (const char* name : k98Inf)
+      if (!CopyOne(job, from, name, inf)) return FALSE;
+    return CopyOne(job, from, kStatusMonitor, system);
+  }
+  for (const char* folder : {"", "3\\"})
+    for (const char* name : NtDriverFiles(job.osClass))
+      if (!CopyOne(job, from, name, driver + folder)) return FALSE;
+  for (const char* name : kNtSystem)
+    if (!CopyOne(job, from, name, system)) return FALSE;
+  Checkpoint(job);
+  if (!CheckSourceFile(from + kNtInf, LoadText(kNotExist).c_str(), &job)) return FALSE;
+  if (!CallCopyInf(*InstallFolder(Wizard().printerName), kNtInf)) return FALSE;
+  Post(job, 1, 1);
+  return CopyOne(job, from, kStatusMonitor, system);
+}
+
+BOOL UpdateDriverFilesInPlace(int osClass) {
+  auto source = SourceFolder();
+  if (!source) return FALSE;
+  std::string system = SystemFolder();
+  std::vector<const char*> files;
+  std::string from, to;
+  if (osClass == 3 || osClass == 4) {
+    files = {"RV442dr.dll", "RV442ui.dll", "RV442pi.dll", "RV442rc.dll"};
+    from = *source + Subfolder(osClass);
+    to = system + "\\spool\\drivers\\w32x86\\3\\";
+  } else if (osClass == 1) {
+    // The 95/98 files are taken where the copy steps find them.
+    files = {"RV449LM.dll", "RV44916.dll", "RV44932.dll", "RV449DR.drv", "RV449rc.dll", "RV449ui.dll"};
+    from = *source + Subfolder(osClass);
+    to = system + "\\";
+  }
+  for (const char* name : files) {
+    if (!CheckSourceFile(from + name, nullptr, nullptr)) return FALSE;
+    if (!CopyFileForced(from + name, to, name, nullptr)) return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace install

@@ -1,0 +1,70 @@
+#include "install_worker.h"
+
+#include "copy_files.h"
+#include "install_paths.h"
+#include "install_strings.h"
+#include "register_printer.h"
+#include "system_settings.h"
+
+namespace install {
+namespace {
+
+UINT Failed(InstallJob& job, LPARAM argument = 0) {
+  Post(job, 6, argument);
+  return 0;
+}
+
+// A network path must name a server and a share: "\\server\share".
+bool ValidNetworkPath(const std::string& path) {
+  if (path.size() < 5 || path.compare(0, 2, "\\\\") != 0 || path[2] == '\\') return false;
+  size_t share = path.find('\\', 2);
+  return share != std::string::npos && share + 1 < path.size() && path.find('\\', share + 1) == std::string::npos;
+}
+
+}  // namespace
+
+LPARAM StepCount(int osClass) {
+  switch (osClass) {
+    case 1: return 37;
+    case 2: return 68;
+    case 3:
+    case 4: return 48;
+    default: return 0;
+  }
+}
+
+UINT InstallWorker(LPVOID parameter) {
+  auto& job = *static_cast<InstallJob*>(parameter);
+  auto& w = Wizard();
+  Post(job, 0, StepCount(job.osClass));
+  Post(job, 1, 0);
+  // Paths are built only from a name the spooler and the file system both take.
+  if (!InstallFolder(w.printerName)) {
+    MessageBoxA(job.notify, LoadText(kBadPrinterName).c_str(), nullptr, MB_OK);
+    return Failed(job);
+  }
+  if (w.portName.size() > kPortNameMax || (w.connection == 3 && !ValidNetworkPath(w.portName))) return Failed(job);
+  if (!CopyProgramFiles(job) || !CopySystemFiles(job)) return Failed(job);
+  Post(job, 2, 0);
+  if (w.connection != 0) {
+    if (!RegisterPrinter(job)) return Failed(job);
+  } else {
+    if (!RegisterUsbDriver(job)) return Failed(job);
+    bool ownEvent = !job.usbEvent;
+    if (ownEvent) job.usbEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    Post(job, 5, 0);
+    WaitForSingleObject(job.usbEvent, INFINITE);
+    if (ownEvent) {
+      CloseHandle(job.usbEvent);
+      job.usbEvent = nullptr;
+    }
+    if (!w.installSucceeded) return Failed(job, 1);
+    Post(job, 5, 1);
+  }
+  Post(job, 3, 0);
+  if (!CreateShortcuts(job) || !WriteUninstallKey()) return Failed(job);
+  Post(job, 4, 0);
+  return 1;
+}
+
+}  // namespace install

@@ -1,0 +1,260 @@
+#include "system_settings.h"
+
+#include "install_paths.h"
+
+#include <win/windows.h>
+
+#include <vector>
+
+namespace install {
+namespace {
+
+constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
+constexpr char kMonitorKey[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Hadrel RV4400 Language Monitor";
+
+std::string OwnPath() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return n && n < MAX_PATH ? std::string(path, n) : std::string();
+}
+
+// The help file's link target per OS class.
+std::string HelpTarget(const std::string& folder, int osClass) {
+  switch (osClass) {
+    case 1: return folder + "\\Driver\\RV449UI.hlp";
+    case 3: return folder + "\\Driver\\RV442UI.hlp";
+    case 4: return folder + "\\Driver\\RV442UI.chm";
+    default: return folder;
+  }
+}
+
+BOOL SaveLink(const std::string& file, const std::string& target, const char* description) {
+  CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link))))
+    return FALSE;
+  link->SetPath(target.c_str());
+  link->SetDescription(description);
+  IPersistFile* persist = nullptr;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+    link->Release();
+    return FALSE;
+  }
+  WCHAR wide[MAX_PATH] = {};
+  MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH);
+  persist->Save(wide, TRUE);
+  persist->Release();
+  link->Release();
+  return TRUE;
+}
+
+// Finds a Run value by name (exactly, as the key keeps it); its data.
+bool RunValue(HKEY key, const char* name, std::string* data) {
+  for (DWORD i = 0;; ++i) {
+    char valueName[128];
+    BYTE bytes[261];
+    DWORD nameSize = sizeof valueName, dataSize = sizeof bytes - 1, type = 0;
+    LONG rc = RegEnumValueA(key, i, valueName, &nameSize, nullptr, &type, bytes, &dataSize);
+    if (rc == ERROR_NO_MORE_ITEMS) return false;
+    if (rc != ERROR_SUCCESS) continue;
+    if (lstrcmpA(valueName, name) != 0) continue;
+    bytes[dataSize] = 0;
+    *data = reinterpret_cast<char*>(bytes);
+    return true;
+  }
+}
+
+// Runs change(service) on the Spooler service opened with full access.
+template <class Change>
+BOOL WithSpooler(Change change) {
+  SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  if (!scm) return FALSE;
+  SC_HANDLE service = OpenServiceA(scm, "Spooler", SERVICE_ALL_ACCESS);
+  BOOL ok = service ? change(service) : FALSE;
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(scm);
+  return ok;
+}
+
+DWORD SpoolerState(SC_HANDLE service) {
+  SERVICE_STATUS status = {};
+  return QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
+}
+
+}  // namespace
+
+BOOL CreateShortcuts(InstallJob& job) {
+  Checkpoint(job);
+  auto folder = InstallFolder(Wizard().printerName);
+  if (!folder) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return FALSE;
+  char programs[512] = {};
+  DWORD size = sizeof programs - 1, type = 0;
+  LONG rc = RegQueryValueExA(key, "Programs", nullptr, &type, reinterpret_cast<LPBYTE>(programs), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || !programs[0]) return FALSE;  // no Programs folder to put the links in
+  std::string links = std::string(programs) + "\\" + Wizard().printerName;
+  CreateDirectoryA(links.c_str(), nullptr);
+  links += "\\";
+  const std::string targets[] = {SystemFolder() + "\\RV44XSM.exe", HelpTarget(*folder, job.osClass),
+                                 *folder + "\\RV44UIS.exe"};
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) {
+      Checkpoint(job);
+      Post(job, 3, 1);
+    }
+    Checkpoint(job);
+    if (!SaveLink(links + kLinkNames[i] + ".lnk", targets[i], kLinkNames[i])) return FALSE;
+    Post(job, 3, 1);
+  }
+  return TRUE;
+}
+
+BOOL WriteUninstallKey() {
+  HKEY root = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_WRITE, &root) != ERROR_SUCCESS) return FALSE;
+  auto folder = InstallFolder(Wizard().printerName);
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  BOOL ok = folder && RegCreateKeyExA(root, Wizard().printerName.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
+                                      KEY_READ | KEY_WRITE, nullptr, &key, &disposition) == ERROR_SUCCESS;
+  RegCloseKey(root);
+  if (!ok) return FALSE;
+  std::string uninstaller = *folder + "\\RV44UIS.exe", name = Wizard().printerName + " UnInstall";
+  const std::pair<const char*, const std::string*> values[] = {
+      {"DisplayIcon", &uninstaller}, {"DisplayName", &name}, {"UnInstallString", &uninstaller}};
+  for (auto& [value, text] : values) {
+    if (RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+                       static_cast<DWORD>(text->size() + 1)) != ERROR_SUCCESS) {
+      ok = FALSE;
+      break;
+    }
+  }
+  RegCloseKey(key);
+  return ok;
+}
+
+BOOL InstallRunValue(int mode) {
+  std::string own = OwnPath();
+  if (own.empty()) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return FALSE;
+  std::string data;
+  bool present = RunValue(key, kRestartValue, &data) && data == own;
+  BOOL result = TRUE;
+  if (mode == kRunQuery) {
+    result = present;
+  } else if (mode == kRunSet && !present) {
+    result = RegSetValueExA(key, kRestartValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(own.c_str()),
+                            static_cast<DWORD>(own.size() + 1)) == ERROR_SUCCESS;
+  } else if (mode == kRunDelete && present) {
+    result = RegDeleteValueA(key, kRestartValue) == ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+BOOL DeleteUninstallRunValue() {
+  auto folder = InstallFolder(Wizard().printerName);
+  if (!folder) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return FALSE;
+  std::string name = Wizard().printerName + "UnInstall", data;
+  BOOL ok = TRUE;
+  // Paths compare without case, as the uninstaller compares them.
+  if (RunValue(key, name.c_str(), &data) && lstrcmpiA(data.c_str(), (*folder + "\\RV44uis.exe").c_str()) == 0)
+    ok = RegDeleteValueA(key, name.c_str()) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+BOOL WriteMonitorKey(int osClass) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMonitorKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                      &disposition) != ERROR_SUCCESS)
+    return FALSE;
+  BOOL ok = FALSE;
+  if (disposition == REG_CREATED_NEW_KEY) {
+    const char* library = osClass == 1 ? "RV449LM.dll" : "RV442LM.dll";
+    ok = RegSetValueExA(key, "Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(library),
+                        static_cast<DWORD>(lstrlenA(library) + 1)) == ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  return ok;
+}
+
+void DeleteMonitorKey() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kMonitorKey); }
+
+BOOL StopSpooler() {
+  return WithSpooler([](SC_HANDLE s) {
+    SERVICE_STATUS status = {};
+    return SpoolerState(s) == SERVICE_RUNNING && ControlService(s, SERVICE_CONTROL_STOP, &status);
+  });
+}
+
+BOOL StartSpooler() {
+  return WithSpooler([](SC_HANDLE s) { return SpoolerState(s) == SERVICE_STOPPED && StartServiceA(s, 0, nullptr); });
+}
+
+BOOL ToggleSpoolerStartType() {
+  return WithSpooler([](SC_HANDLE s) -> BOOL {
+    DWORD needed = 0;
+    QueryServiceConfigA(s, nullptr, 0, &needed);
+    if (needed == 0) return FALSE;
+    std::vector<BYTE> buffer(needed);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+    if (!QueryServiceConfigA(s, config, needed, &needed)) return FALSE;
+    DWORD start = config->dwStartType;
+    if (start != SERVICE_AUTO_START && start != SERVICE_DEMAND_START) return TRUE;
+    start = start == SERVICE_AUTO_START ? SERVICE_DEMAND_START : SERVICE_AUTO_START;
+    return ChangeServiceConfigA(s, SERVICE_NO_CHANGE, start, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, config->lpDisplayName);
+  });
+}
+
+BOOL KillSpool32() {
+  std::string spooler = SystemFolder() + "\\Spool32.exe";
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return FALSE;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  BOOL ok = FALSE;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (lstrcmpiA(entry.szExeFile, spooler.c_str()) != 0) continue;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
+    if (process) {
+      DWORD code = 0;
+      GetExitCodeProcess(process, &code);
+      ok = TerminateProcess(process, code);
+      CloseHandle(process);
+    }
+    break;
+  }
+  CloseHandle(snapshot);
+  return ok;
+}
+
+BOOL RebootSystem(int osClass) {
+  if (osClass < 1 || osClass > 4) return FALSE;
+  if (osClass != 1) {
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+      TOKEN_PRIVILEGES privileges = {};
+      privileges.PrivilegeCount = 1;
+      if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+      }
+      CloseHandle(token);
+    }
+  }
+  return ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0);
+}
+
+}  // namespace install

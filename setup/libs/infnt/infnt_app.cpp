@@ -1,0 +1,20 @@
+// The library's application object: made when the library is loaded, gone when it is freed.
+#include <afxwin.h>
+#include <winplat/module_exports.h>
+
+namespace {
+
+class CInfntApp : public CWinApp {
+ public:
+  CInfntApp() = default;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CInfntApp, CWinApp)
+END_MESSAGE_MAP()
+
+CInfntApp theApp;
+
+}  // namespace
+
+RV_DLL_ENTRY(AfxDllMain)
