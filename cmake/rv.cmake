@@ -12,19 +12,30 @@ function(rv_deliverable target winname)
   set_property(TARGET ${target} PROPERTY RV_WINDOWS_NAME ${winname})
 endfunction()
 
-# rv_test(name SOURCES a.cpp b.cpp LIBS x y): one GoogleTest executable, one CTest entry.
+# rv_test(name SOURCES a.cpp b.cpp LIBS x y [SHARDS n]): one GoogleTest executable and one CTest
+# entry. A long suite gives SHARDS: n entries name.0 .. name.<n-1> each run every n-th test of
+# the program, so ctest spreads the suite over the cores; they are started before the rest.
 function(rv_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "RV_BUILD_DIR=${CMAKE_BINARY_DIR};RV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 600)
+  set(env "RV_BUILD_DIR=${CMAKE_BINARY_DIR};RV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(NOT T_SHARDS OR T_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard} COMMAND ${name})
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      COST 100 TIMEOUT 600)
+  endforeach()
 endfunction()
 
-# rv_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target, built only in the clang fuzz tree
-# (scripts/fuzz.sh), where it joins the fuzz_all target.
+# rv_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target, built only in a clang tree with
+# RV_BUILD_FUZZ (scripts/build.sh --fuzz), where it joins the fuzz_all target.
 if(RV_BUILD_FUZZ AND NOT TARGET fuzz_all)
   add_custom_target(fuzz_all)
 endif()

@@ -3,10 +3,17 @@
 
 #include <winplat/module_exports.h>
 
+HINSTANCE g_hModule = nullptr;
+
 BOOL WINAPI DllInitialize(HINSTANCE hModule, DWORD ulReason, PVOID pContext) {
-  (void)hModule;
-  (void)pContext;
-  if (ulReason == DLL_PROCESS_ATTACH) g_bMetric = IsMetricLocale();
+  if (ulReason == DLL_PROCESS_ATTACH) {
+    g_hModule = hModule;
+    g_bMetric = IsMetricLocale();
+    BindPropertyPages();
+  } else if (ulReason == DLL_PROCESS_DETACH && !pContext) {
+    // At the process's end the loader detaches every library itself.
+    UnbindPropertyPages();
+  }
   return TRUE;
 }
 

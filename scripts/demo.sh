@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$top/build"
+"$top/scripts/build.sh"
 out=${RV_DEMO_DIR:-$top/build/demo}
 rm -rf "$out"
 mkdir -p "$out"

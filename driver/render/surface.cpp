@@ -4,6 +4,7 @@
 
 #include "enable/ddi_entries.h"
 #include "enable/pdev.h"
+#include "stream/job_stream.h"
 
 #define DRIVER_HOOKS                                                                                      \
   (HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_PLGBLT | HOOK_TEXTOUT | HOOK_PAINT | HOOK_STROKEPATH | HOOK_FILLPATH | \
@@ -104,11 +105,17 @@ HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev) {
     pdev->PageGeometry = geometry;
     pdev->PageMode = pageMode;
     if (!ComputeBandSize(pdev, budget)) {
-      error = ERROR_INVALID_PARAMETER;  // no page to band
+      error = ERROR_INVALID_FORM_SIZE;  // no page to band: nothing printable on this paper
       break;
     }
     // Short of memory for the band: try again with half the band.
     if ((created = CreateBand(pdev))) break;
+  }
+  // A page the job stream cannot describe is refused here, before anything claims to print it.
+  if (created && !CheckPageFitsStream(pdev)) {
+    created = FALSE;
+    error = GetLastError();
+    ReleaseSurfaces(pdev);
   }
   if (!created) {
     pdev->PageGeometry = geometry;

@@ -88,8 +88,13 @@ int CompressStripe(LPBYTE rows, LPBYTE out, DWORD size, DWORD capacity, DWORD by
 // Grows JobBuffer to at least size bytes: the new capacity, or -size when it cannot grow.
 // Leaves the buffer unlocked.
 int GrowJobBuffer(PDEV* pdev, DWORD size);
-// Pixel size of the emitted page raster.
+// Pixel size of the emitted page raster, as its 16-bit raster header fields hold it.
 void GetOutputPageSize(const PDEV* pdev, DWORD* width, DWORD* height);
+// The same before the fields cut it.
+void GetOutputRasterSize(const PDEV* pdev, DWORD* width, DWORD* height);
+// Whether the job stream can describe the PDEV's page: every raster and size field within
+// its 16 bits and raster lines within what the coder takes. FALSE with ERROR_INVALID_FORM_SIZE.
+BOOL CheckPageFitsStream(const PDEV* pdev);
 // 1200 dpi: the page's raster ends with 4 white lines, announced in its raster header.
 void PadPageEnd1200(PDEV* pdev, DWORD* height, LPBYTE rows, DWORD capacity, DWORD bytesPerRow,
                     DWORD* rowCount);

@@ -19,7 +19,7 @@ void RefreshStreamSettings(const PDEV* pdev) {
   g_StreamResolutionId = pdev->ResolutionId;
 }
 
-void GetOutputPageSize(const PDEV* pdev, DWORD* width, DWORD* height) {
+void GetOutputRasterSize(const PDEV* pdev, DWORD* width, DWORD* height) {
   const PAGE_GEOMETRY& g = pdev->PageGeometry;
   DWORD w = g.xPhys, h = g.yPhys;
   if (pdev->PagesPerSheet != 1 || pdev->PosterTiles > 1 || (pdev->JobFlags & JOB_ENLARGED)) {
@@ -32,8 +32,35 @@ void GetOutputPageSize(const PDEV* pdev, DWORD* width, DWORD* height) {
     h = t;
   }
   if (pdev->PagesPerSheet != 1) w = RoundUp32(w);
-  *width = w & 0xFFFF;
-  *height = h & 0xFFFF;
+  *width = w;
+  *height = h;
+}
+
+void GetOutputPageSize(const PDEV* pdev, DWORD* width, DWORD* height) {
+  GetOutputRasterSize(pdev, width, height);
+  *width &= 0xFFFF;
+  *height &= 0xFFFF;
+}
+
+BOOL CheckPageFitsStream(const PDEV* pdev) {
+  BOOL fits = TRUE;
+  // One page on its sheet at up to full size: the raster is the page's printable area.
+  if (pdev->PagesPerSheet == 1 && pdev->PosterTiles == 1 && !(pdev->JobFlags & JOB_ENLARGED)) {
+    DWORD w = 0, h = 0;
+    GetOutputRasterSize(pdev, &w, &h);
+    const unsigned long long stride = ((unsigned long long)w + 31) & ~31ull;
+    const unsigned long long lines = (unsigned long long)h + (pdev->ResolutionId == RESOLUTION_1200 ? kPadLines : 0);
+    fits = w != 0 && h != 0 && stride <= JBIG_MAX_ROW_BYTES * 8ull && lines <= 0xFFFF;
+  }
+  const PAGE_GEOMETRY& g = pdev->PageGeometry;
+  if (fits && g.PaperCode == PAPER_CODE_CUSTOM) {
+    // The custom size record holds the paper in pixels.
+    LONG pw = 0, ph = 0;
+    CustomPaperSizeInPixels(pdev->ResolutionId, &g, &pw, &ph);
+    fits = pw > 0 && ph > 0 && pw <= 0xFFFF && ph <= 0xFFFF;
+  }
+  if (!fits) SetLastError(ERROR_INVALID_FORM_SIZE);
+  return fits;
 }
 
 void CompactRows(LPBYTE rows, DWORD packedBytes, DWORD sourceBytes, DWORD count) {

@@ -40,8 +40,11 @@ const FamilyFiles kDejaSerif{"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuS
                              "DejaVuSerif-BoldItalic.ttf", 0};
 const FamilyFiles kDejaMono{"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
                             "DejaVuSansMono-BoldOblique.ttf", 0};
-const FamilyFiles kZenHei{"wqy-zenhei.ttc", nullptr, nullptr, nullptr, 0};
+// The "Sharp" face of the collection carries bitmap strikes: small Chinese user-interface text
+// comes out whole in one bit per pixel, as SimSun's own strikes do, where the outlines lose strokes.
+const FamilyFiles kZenHei{"wqy-zenhei.ttc", nullptr, nullptr, nullptr, 2};
 const FamilyFiles kZenHeiMono{"wqy-zenhei.ttc", nullptr, nullptr, nullptr, 1};
+const FamilyFiles kUMing{"uming.ttc", nullptr, nullptr, nullptr, 0};  // AR PL UMing CN, a Ming (Song) face
 
 struct TableEntry {
   const char16_t* face;
@@ -50,7 +53,14 @@ struct TableEntry {
   BYTE charSet;
   BYTE pitchAndFamily;
   bool enumerated;  // reported by EnumFontFamilies
+  // The Windows face's own cell, whatever file stands in for it: the ascent in 1/256 of the
+  // em, the rest of the em below the baseline, no leading (0: the file's own metrics).
+  int cellAscent256 = 0;
 };
+
+// The Song faces' cell is their em: 220/256 above the baseline, 36/256 below, so 9 points
+// (12 pixels) give a 12-pixel cell.
+constexpr int kSongAscent256 = 220;
 
 // FF_SWISS 0x20, FF_ROMAN 0x10, FF_MODERN 0x30; VARIABLE_PITCH 2, FIXED_PITCH 1.
 const TableEntry kTable[] = {
@@ -61,10 +71,10 @@ const TableEntry kTable[] = {
     {u"MS Shell Dlg 2", &kSans, &kDejaSans, RV_ANSI_CHARSET, 0x22, true},
     {u"MS Sans Serif", &kSans, &kDejaSans, RV_ANSI_CHARSET, 0x22, true},
     {u"Tahoma", &kSans, &kDejaSans, RV_ANSI_CHARSET, 0x22, true},
-    {u"\u5B8B\u4F53", &kZenHei, &kDejaSans, RV_GB2312_CHARSET, 0x02, true},          // SimSun
-    {u"SimSun", &kZenHei, &kDejaSans, RV_GB2312_CHARSET, 0x02, true},
-    {u"\u65B0\u5B8B\u4F53", &kZenHeiMono, &kDejaMono, RV_GB2312_CHARSET, 0x31, true},  // NSimSun
-    {u"NSimSun", &kZenHeiMono, &kDejaMono, RV_GB2312_CHARSET, 0x31, true},
+    {u"\u5B8B\u4F53", &kUMing, &kZenHei, RV_GB2312_CHARSET, 0x02, true, kSongAscent256},  // SimSun
+    {u"SimSun", &kUMing, &kZenHei, RV_GB2312_CHARSET, 0x02, true, kSongAscent256},
+    {u"\u65B0\u5B8B\u4F53", &kUMing, &kZenHeiMono, RV_GB2312_CHARSET, 0x31, true, kSongAscent256},  // NSimSun
+    {u"NSimSun", &kUMing, &kZenHeiMono, RV_GB2312_CHARSET, 0x31, true, kSongAscent256},
     {u"\u9ED1\u4F53", &kZenHei, &kDejaSans, RV_GB2312_CHARSET, 0x02, true},          // SimHei
     {u"Liberation Sans", &kSans, nullptr, RV_ANSI_CHARSET, 0x22, true},
     {u"Liberation Serif", &kSerif, nullptr, RV_ANSI_CHARSET, 0x12, true},
@@ -73,6 +83,7 @@ const TableEntry kTable[] = {
     {u"DejaVu Serif", &kDejaSerif, nullptr, RV_ANSI_CHARSET, 0x12, true},
     {u"DejaVu Sans Mono", &kDejaMono, nullptr, RV_ANSI_CHARSET, 0x31, true},
     {u"WenQuanYi Zen Hei", &kZenHei, nullptr, RV_GB2312_CHARSET, 0x02, true},
+    {u"AR PL UMing CN", &kUMing, nullptr, RV_GB2312_CHARSET, 0x02, true},
     // The printer's own face: no such font is installed, so it maps to the sans face.
     {u"HADRELFONT1", &kSans, &kDejaSans, RV_ANSI_CHARSET, 0x22, false},
 };
@@ -124,9 +135,13 @@ bool FromFamily(const FamilyFiles* f, LONG weight, bool italic, FontFile* out) {
 }  // namespace
 
 bool ResolveFont(std::u16string_view face, LONG weight, bool italic, FontFile* out) {
+  out->cellAscent256 = 0;
   for (const TableEntry& e : kTable) {
     if (!SameFace(face, e.face)) continue;
-    if (FromFamily(e.primary, weight, italic, out) || FromFamily(e.fallback, weight, italic, out)) return true;
+    if (FromFamily(e.primary, weight, italic, out) || FromFamily(e.fallback, weight, italic, out)) {
+      out->cellAscent256 = e.cellAscent256;
+      return true;
+    }
     break;
   }
   // The font mapper's answer for a face nobody has: the sans face, then anything installed.
@@ -240,12 +255,13 @@ struct InstanceKey {
   int index;
   LONG em, esc;
   bool bold, italic;
+  int cellAscent256;
   auto operator<=>(const InstanceKey&) const = default;
 };
 
 std::shared_ptr<Instance> GetInstance(const FontFile& f, LONG em, LONG esc) {
   static std::map<InstanceKey, std::shared_ptr<Instance>> cache;
-  InstanceKey key{f.path, f.index, em, esc, f.simulateBold, f.simulateItalic};
+  InstanceKey key{f.path, f.index, em, esc, f.simulateBold, f.simulateItalic, f.cellAscent256};
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   FT_Library lib = Library();
@@ -263,8 +279,13 @@ std::shared_ptr<Instance> GetInstance(const FontFile& f, LONG em, LONG esc) {
   inst->file = f;
   inst->emHeight = em;
   inst->escapement = esc;
-  inst->ascent = static_cast<LONG>((inst->face->size->metrics.ascender + 63) >> 6);
-  inst->descent = static_cast<LONG>((-inst->face->size->metrics.descender + 63) >> 6);
+  if (f.cellAscent256 > 0) {
+    inst->ascent = static_cast<LONG>(std::lround(em * f.cellAscent256 / 256.0));
+    inst->descent = em - inst->ascent;
+  } else {
+    inst->ascent = static_cast<LONG>((inst->face->size->metrics.ascender + 63) >> 6);
+    inst->descent = static_cast<LONG>((-inst->face->size->metrics.descender + 63) >> 6);
+  }
   inst->uniq = NextUniq();
   cache.emplace(key, inst);
   return inst;
@@ -395,7 +416,9 @@ STROBJ* CreateStringObject(const TextRequest& request, FONTOBJ** font) {
   s->fo.cxMax = cxMax;
   s->fo.flFontType = FO_TYPE_TRUETYPE | (s->main->file.simulateBold ? FO_SIM_BOLD : 0) |
                      (s->main->file.simulateItalic ? FO_SIM_ITALIC : 0) |
-                     (s->main->file.path.find("wqy") != std::string::npos ? FO_DBCS_FONT : 0);
+                     (s->main->file.path.find("wqy") != std::string::npos || s->main->file.path.find("uming") != std::string::npos
+                          ? FO_DBCS_FONT
+                          : 0);
   s->fo.iTTUniq = s->main->uniq;
   s->fo.iFile = s->main->uniq;
   s->fo.ulStyleSize = static_cast<ULONG>(request.emHeight);

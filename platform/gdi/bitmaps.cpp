@@ -225,8 +225,10 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE module, LPCWSTR name) {
   BITMAPINFOHEADER h = res->header;
   h.biSize = sizeof(BITMAPINFOHEADER);
   std::memcpy(info.data(), &h, sizeof h);
-  std::memcpy(info.data() + sizeof h, res->colors.data(),
-              std::min(res->colors.size(), size_t(256 + 3)) * sizeof(RGBQUAD));
+  // True-colour resources carry no colour table; an empty vector has no data pointer.
+  if (!res->colors.empty())
+    std::memcpy(info.data() + sizeof h, res->colors.data(),
+                std::min(res->colors.size(), size_t(256 + 3)) * sizeof(RGBQUAD));
   auto b = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), res->bits, res->bitsSize, DIB_RGB_COLORS);
   if (!b) return nullptr;
   return static_cast<HBITMAP>(AddObject(b));

@@ -4,6 +4,7 @@
 #include <winplat/gdi_render.h>
 #include <win/spooler.h>
 #include <winplat/codepage.h>
+#include <winplat/spooler_jobs.h>
 #include <winplat/text.h>
 
 #include <cstring>
@@ -199,6 +200,8 @@ int WINAPI EndDoc(HDC hdc) {
   d.DocumentEvent(hdc, DOCUMENTEVENT_ENDDOCPRE, 0, nullptr, 0, nullptr);
   BOOL ok = TRUE;
   if (auto f = d.Entry<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) ok = f(d.pso, 0);
+  // A document its driver could not finish is not sent on as if it were whole.
+  if (!ok) winplat::spooler::MarkJobIncomplete(d.printer, GetLastError());
   BOOL spooled = EndDocPrinter(d.printer);
   d.inDoc = d.inPage = false;
   d.DocumentEvent(hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);

@@ -17,6 +17,7 @@ constexpr uint64_t kUnixEpochFileTime = 116444736000000000ull;
 
 struct Waiter {
   uint64_t deadline = kNoDeadline;
+  bool timeOut = true;  // the deadline is a time-out the caller asked to pass
   bool idle = false;
   bool woken = false;
   std::condition_variable cv;
@@ -62,12 +63,25 @@ void WakeDueLocked(ClockState& s) {
     if (w->deadline <= s.nowMs) WakeLocked(s, *w);
 }
 
-// Driven time jumps once nobody is left working.
+// The earliest deadline among the blocked waiters after `after`.
+uint64_t NextDeadlineLocked(const ClockState& s, uint64_t after) {
+  uint64_t next = kNoDeadline;
+  for (const Waiter* w : s.waiters)
+    if (w->idle && w->deadline > after) next = std::min(next, w->deadline);
+  return next;
+}
+
+// Once nobody is left working, driven time moves on for a time-out somebody waits for, one
+// deadline at a time: to the earliest deadline of any waiter, so that the timers and sleeps
+// due before the time-out come first and in order. A message queue's next timer alone never
+// moves it.
 void MaybeJumpLocked(ClockState& s) {
   if (!s.driven || s.participants <= 0 || s.idle < s.participants) return;
-  uint64_t next = kNoDeadline;
-  for (Waiter* w : s.waiters)
-    if (w->idle) next = std::min(next, w->deadline);
+  bool timeOutPending = false;
+  for (const Waiter* w : s.waiters)
+    if (w->idle && w->timeOut && w->deadline != kNoDeadline) timeOutPending = true;
+  if (!timeOutPending) return;
+  uint64_t next = NextDeadlineLocked(s, 0);
   if (next == kNoDeadline) return;
   s.nowMs = std::max(s.nowMs, next);
   WakeDueLocked(s);
@@ -155,12 +169,18 @@ void ClockNotify() {
 
 bool ClockWait(std::unique_lock<std::mutex>& lock, uint64_t deadline, const std::function<bool()>& ready,
                milliseconds poll) {
+  return ClockWaitFor(lock, deadline, ClockDeadline::TimeOut, ready, poll);
+}
+
+bool ClockWaitFor(std::unique_lock<std::mutex>& lock, uint64_t deadline, ClockDeadline kind,
+                  const std::function<bool()>& ready, milliseconds poll) {
   ClockJoin();
   auto& s = State();
   for (;;) {
     if (ready()) return true;
     Waiter w;
     w.deadline = deadline;
+    w.timeOut = kind == ClockDeadline::TimeOut;
     {
       std::lock_guard guard(s.lock);
       if (NowLocked(s) >= deadline) return false;
@@ -236,14 +256,29 @@ void Advance(uint64_t ms) {
   auto& s = State();
   std::unique_lock guard(s.lock);
   if (!s.driven) return;
-  // Settled before and after: a thread still starting up must not see the new time as the
+  // Settled before every step: a thread still starting up must not see the new time as the
   // time it began to wait. A thread that never blocks again would hold the test forever; a
   // minute is far beyond any settling a test needs.
   auto settled = [&] { return s.idle >= s.participants - 1; };
   s.settled.wait_for(guard, std::chrono::minutes(1), settled);
-  s.nowMs += ms;
-  WakeDueLocked(s);
-  s.settled.wait_for(guard, std::chrono::minutes(1), settled);
+  const uint64_t target = s.nowMs + ms;
+  // One deadline at a time, so that what a woken thread does (post, set a timer, sleep
+  // again) is seen at its own moment and every period of a timer is delivered.
+  for (;;) {
+    uint64_t next = std::min(target, NextDeadlineLocked(s, s.nowMs));
+    s.nowMs = std::max(s.nowMs, next);
+    WakeDueLocked(s);
+    s.settled.wait_for(guard, std::chrono::minutes(1), settled);
+    if (s.nowMs >= target) break;
+  }
+}
+
+uint64_t NextDeadline() {
+  ClockJoin();
+  auto& s = State();
+  std::unique_lock guard(s.lock);
+  s.settled.wait_for(guard, std::chrono::minutes(1), [&] { return s.idle >= s.participants - 1; });
+  return NextDeadlineLocked(s, s.nowMs);
 }
 
 }  // namespace clock_testing

@@ -70,7 +70,17 @@ void RegisterDumpSection(int rank, std::string name, std::function<void(std::ost
   Sections().push_back({rank, std::move(name), std::move(print)});
 }
 
-void DumpMachine(std::ostream& out) {
+namespace {
+thread_local std::vector<std::string>* t_problems = nullptr;
+}  // namespace
+
+void ReportDumpProblem(std::string problem) {
+  if (t_problems) t_problems->push_back(std::move(problem));
+}
+
+bool DumpMachine(std::ostream& out, std::vector<std::string>* problems) {
+  std::vector<std::string> found;
+  t_problems = &found;
   std::vector<Section> sections;
   {
     std::lock_guard guard(g_lock);
@@ -82,6 +92,9 @@ void DumpMachine(std::ostream& out) {
     section.print(out);
     out << "\n";
   }
+  t_problems = nullptr;
+  if (problems) *problems = found;
+  return found.empty();
 }
 
 }  // namespace winplat

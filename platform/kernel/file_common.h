@@ -4,6 +4,7 @@
 
 #include <win/files.h>
 #include <winplat/codepage.h>
+#include <winplat/host_files.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
 
@@ -64,8 +65,6 @@ bool MatchesPattern(std::u16string_view pattern, std::u16string_view name);
 // Program Files, as their folders' rights say.
 bool SystemFolderDenied(std::u16string_view winPath);
 
-// Host error to Windows error.
-DWORD ErrnoToWin(int err);
 FILETIME ToFileTime(int64_t seconds, int64_t nanoseconds);
 void FromFileTime(const FILETIME& ft, int64_t* seconds, int64_t* nanoseconds);
 

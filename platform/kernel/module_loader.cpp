@@ -30,6 +30,7 @@ const char16_t* const kSystemLibraries[] = {
     u"shell32.dll",  u"comctl32.dll", u"comdlg32.dll", u"ole32.dll",    u"oleaut32.dll",
     u"setupapi.dll", u"mpr.dll",      u"netapi32.dll", u"svrapi.dll",   u"version.dll",
     u"shlwapi.dll",  u"ntdll.dll",    u"msvcrt.dll",   u"ctl3d32.dll",  u"spoolss.dll",
+    u"compstui.dll", u"hhctrl.ocx",
 };
 
 struct Registry {

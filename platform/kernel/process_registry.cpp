@@ -5,11 +5,13 @@
 #include <winplat/text.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace winplat {
@@ -20,9 +22,23 @@ namespace fs = std::filesystem;
 std::filesystem::path ProcessesDir() { return Machine().RunDir() / "processes"; }
 
 // Field 3 (state) and field 22 (start time) of /proc/<pid>[/task/<tid>]/stat.
+// Read with read(2): a process that ends while its file is read fails the read with ESRCH,
+// which a file stream turns into an exception.
 bool ReadStat(const fs::path& stat, char* state, uint64_t* start) {
-  std::ifstream in(stat);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int fd = open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  char buffer[1024];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      if (n < 0) return false;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
   size_t paren = text.rfind(')');
   if (paren == std::string::npos) return false;
   std::istringstream fields(text.substr(paren + 1));
@@ -81,18 +97,26 @@ void RemoveOwnEntry() {
   if (!g_registered) return;
   std::error_code ec;
   fs::remove(*g_registered, ec);
+  delete g_registered;
+  g_registered = nullptr;
 }
 
 void RegisterSelf() {
   std::error_code ec;
-  if (!fs::is_directory(Machine().RunDir(), ec)) return;
+  if (!fs::is_directory(Machine().RunDir(), ec)) {
+    RemoveOwnEntry();
+    return;
+  }
   auto exe = OwnExePath();
   RegisterProcess(getpid(), getppid(), ProcessStartTime(getpid()), exe);
   auto own = ResolveWinPath(exe);
   if (own && own->exists) MarkFileInUse(own->host);
+  auto entry = ProcessesDir() / std::to_string(getpid());
   std::lock_guard guard(g_lock);
+  // A process that switched machines is no longer on the one it left.
+  if (g_registered && *g_registered != entry) fs::remove(*g_registered, ec);
   delete g_registered;
-  g_registered = new fs::path(ProcessesDir() / std::to_string(getpid()));
+  g_registered = new fs::path(entry);
 }
 
 // Every process of a machine lists itself when it starts, and again when it switches machines.

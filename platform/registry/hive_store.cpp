@@ -5,6 +5,7 @@
 #include "hive.h"
 
 #include <winplat/dump.h>
+#include <winplat/host_files.h>
 #include <winplat/machine.h>
 #include <winplat/text.h>
 
@@ -135,28 +136,11 @@ LONG Save(Hive hive, HiveState& s) {
   if (s.skippedLines > 0) {
     auto bad = file;
     bad += ".bad";
-    std::filesystem::copy_file(file, bad, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return ERROR_REGISTRY_IO_FAILED;
+    if (ReplaceFileWithCopy(bad, file) != ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;
     s.skippedLines = 0;
   }
-  auto temp = file;
-  temp += ".tmp";
-  std::string text = FormatHive(*s.root, HiveRootName(hive), false);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return ERROR_REGISTRY_IO_FAILED;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = done == text.size();
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), file.c_str()) != 0) {
-    unlink(temp.c_str());
+  if (ReplaceFileWithBytes(file, FormatHive(*s.root, HiveRootName(hive), false)) != ERROR_SUCCESS)
     return ERROR_REGISTRY_IO_FAILED;
-  }
   s.stamp = CurrentStamp(hive);
   s.generation = ReadGeneration(s.lockFd) + 1;
   if (pwrite(s.lockFd, &s.generation, sizeof s.generation, 0) != static_cast<ssize_t>(sizeof s.generation))
@@ -170,7 +154,13 @@ void Dump(std::ostream& out) {
       out << FormatHive(root, HiveRootName(hive), true);
       return ERROR_SUCCESS;
     });
-    if (r != ERROR_SUCCESS) out << "; " << ToUtf8(HiveRootName(hive)) << " unreadable (error " << r << ")\n";
+    if (r != ERROR_SUCCESS) {
+      std::string what = "the registry hive " + ToUtf8(HiveRootName(hive)) +
+                         (r == ERROR_REGISTRY_CORRUPT ? " is damaged" : " cannot be read") + " (error " +
+                         std::to_string(r) + "): " + HiveFile(hive).string();
+      out << "; " << what << "\n";
+      ReportDumpProblem(what);
+    }
   }
 }
 

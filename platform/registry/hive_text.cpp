@@ -302,6 +302,19 @@ void AppendKey(std::string* out, const Key& key, const std::string& path, bool i
   for (auto& [upper, child] : key.subkeys) AppendKey(out, *child, path + "\\" + ToUtf8(child->name), false, dump);
 }
 
+// What the machine writes after the header and as the last line: a file that carries the
+// first but lacks the second was cut short. Hand-written files have neither.
+constexpr std::string_view kWholeFileNote = "; written whole: the last line is the end mark";
+constexpr std::string_view kEndMark = "; end of hive";
+
+// The last line that is not blank.
+std::string_view LastLine(std::string_view text) {
+  text = TrimRight(text);
+  while (!text.empty() && (text.back() == '\n' || IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  size_t start = text.rfind('\n');
+  return TrimLeft(start == std::string_view::npos ? text : text.substr(start + 1));
+}
+
 }  // namespace
 
 ParseOutcome ParseHive(std::string_view text, std::u16string_view rootName, Key* root) {
@@ -332,6 +345,10 @@ ParseOutcome ParseHive(std::string_view text, std::u16string_view rootName, Key*
       if (line != "REGEDIT4") return outcome;  // not a hive: refuse the file as a whole
       sawHeader = true;
       logical.clear();
+      // The machine's own file must end with its end mark, else its tail is lost.
+      size_t next = text.find('\n', pos);
+      std::string_view second = TrimRight(text.substr(pos, next == std::string_view::npos ? text.npos : next - pos));
+      if (second == kWholeFileNote && LastLine(text) != kEndMark) return outcome;
       continue;
     }
     if (line.front() == '[') {
@@ -367,14 +384,15 @@ ParseOutcome ParseHive(std::string_view text, std::u16string_view rootName, Key*
     }
     logical.clear();
   }
-  outcome.ok = true;
+  outcome.ok = sawHeader;  // an empty file is not a hive either: only a missing one is new
   return outcome;
 }
 
 std::string FormatHive(const Key& root, std::u16string_view rootName, bool dump) {
   std::string body;
   AppendKey(&body, root, ToUtf8(rootName), true, dump);
-  return dump ? body : "REGEDIT4\n\n" + body;
+  if (dump) return body;
+  return "REGEDIT4\n" + std::string(kWholeFileNote) + "\n\n" + body + "\n" + std::string(kEndMark) + "\n";
 }
 
 }  // namespace winplat::registry

@@ -2,6 +2,7 @@
 #include "hive.h"
 
 #include <win/error.h>
+#include <winplat/text.h>
 
 namespace winplat::registry {
 namespace {
@@ -28,7 +29,77 @@ Key* Walk(Key& root, std::u16string_view path, bool create, bool* created, LONG*
   return key;
 }
 
+std::unique_ptr<Key> Clone(const Key& key) {
+  auto copy = std::make_unique<Key>();
+  copy->name = key.name;
+  copy->values = key.values;
+  for (auto& [upper, child] : key.subkeys) copy->subkeys.emplace(upper, Clone(*child));
+  return copy;
+}
+
+// Takes the key at path out of the tree; null when there is none.
+std::unique_ptr<Key> Detach(Key& root, std::u16string_view path) {
+  auto names = SplitKeyPath(path);
+  if (names.empty()) return nullptr;
+  Key* parent = FindKey(root, std::vector<std::u16string>(names.begin(), names.end() - 1));
+  if (!parent) return nullptr;
+  auto it = parent->subkeys.find(Upcase(names.back()));
+  if (it == parent->subkeys.end()) return nullptr;
+  auto key = std::move(it->second);
+  parent->subkeys.erase(it);
+  return key;
+}
+
+LONG ApplyOne(Key& root, const Change& change) {
+  LONG error = ERROR_SUCCESS;
+  switch (change.kind) {
+    case Change::Kind::SetValues: {
+      Key* key = Walk(root, change.path, true, nullptr, &error);
+      if (!key) return error;
+      for (auto& [name, value] : change.values) key->SetValue(name, value.type, value.data);
+      return ERROR_SUCCESS;
+    }
+    case Change::Kind::ClearValues: {
+      Key* key = Walk(root, change.path, false, nullptr, &error);
+      if (key) key->values.clear();
+      return error;
+    }
+    case Change::Kind::DeleteTree:
+      if (SplitKeyPath(change.path).empty()) return ERROR_ACCESS_DENIED;
+      Detach(root, change.path);
+      return ERROR_SUCCESS;
+    case Change::Kind::MoveTree: {
+      auto target = SplitKeyPath(change.to);
+      if (target.empty()) return ERROR_ACCESS_DENIED;
+      if (FindKey(root, target)) return ERROR_ALREADY_EXISTS;
+      auto key = Detach(root, change.path);
+      if (!key) return ERROR_FILE_NOT_FOUND;
+      if (!IsValidKeyName(target.back())) return ERROR_INVALID_PARAMETER;
+      std::u16string parentPath;
+      for (size_t i = 0; i + 1 < target.size(); ++i) parentPath += target[i] + u"\\";
+      Key* parent = Walk(root, parentPath, true, nullptr, &error);
+      if (!parent) return error;
+      key->name = target.back();
+      parent->subkeys[Upcase(target.back())] = std::move(key);
+      return ERROR_SUCCESS;
+    }
+  }
+  return ERROR_INVALID_PARAMETER;
+}
+
 }  // namespace
+
+LONG Apply(Hive hive, const std::vector<Change>& changes) {
+  return WithHive(hive, true, [&](Key& root, bool* changed) -> LONG {
+    // Worked on a copy, so that a change that fails half-way leaves the hive untouched.
+    auto copy = Clone(root);
+    for (auto& change : changes)
+      if (LONG error = ApplyOne(*copy, change)) return error;
+    root = std::move(*copy);
+    *changed = !changes.empty();
+    return ERROR_SUCCESS;
+  });
+}
 
 LONG CreateKey(Hive hive, std::u16string_view path, bool* created) {
   if (created) *created = false;

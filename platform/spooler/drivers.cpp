@@ -196,11 +196,14 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, D
   deps.type = REG_MULTI_SZ;
   deps.data.assign(reinterpret_cast<const BYTE*>(list.data()), reinterpret_cast<const BYTE*>(list.data() + list.size()));
   values.emplace_back(u"Dependent Files", deps);
-  // Re-adding a driver replaces its record, as an update of the files does on Windows.
+  // Re-adding a driver replaces its record, as an update of the files does on Windows: in one
+  // change, so that no other process finds the driver missing meanwhile.
+  SpoolerLock lock;
   auto existing = ReadDriver(r.environment, r.name);
   std::u16string key = DriversKey(r.environment) + u"\\" + (existing ? existing->name : r.name);
-  winplat::registry::DeleteTree(kHive, key);
-  LONG status = winplat::registry::SetValues(kHive, key, values);
+  using Change = winplat::registry::Change;
+  LONG status = winplat::registry::Apply(kHive, {{Change::Kind::DeleteTree, key, {}, {}},
+                                                 {Change::Kind::SetValues, key, {}, values}});
   return StatusResult(status);
 }
 

@@ -1,8 +1,10 @@
 // Jobs: StartDocPrinter spools into the machine's PRINTERS folder, EndDocPrinter hands the
 // finished job to its port as ports/<port>/<job id>.prn. Job records are files, so every
 // process of the machine sees the same queue.
+#include <winplat/host_files.h>
 #include <winplat/machine.h>
 #include <winplat/paths.h>
+#include <winplat/spooler_jobs.h>
 #include <winplat/spooler_testing.h>
 #include <winplat/text.h>
 
@@ -13,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "spooler_internal.h"
 
@@ -48,22 +51,29 @@ struct Job {
   DWORD pages = 0;
   bool ended = false;  // the application has finished the document
   uint64_t submitted = 0;
+  std::u16string reason;  // why a job with JOB_STATUS_ERROR is held
 };
 
-bool SaveJob(const Job& job) {
+// One line of the record: a line break in a name would start another field.
+std::string Field(const std::u16string& text) {
+  std::string line = ToUtf8(text);
+  for (auto& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+
+// ERROR_SUCCESS or why the record could not be written; the old record then stays.
+DWORD SaveJob(const Job& job) {
   std::ostringstream out;
-  out << "id=" << job.id << "\nprinter=" << ToUtf8(job.printer) << "\ndocument=" << ToUtf8(job.document)
-      << "\ndatatype=" << ToUtf8(job.datatype) << "\nuser=" << ToUtf8(job.user) << "\nstatus=" << job.status
-      << "\npages=" << job.pages << "\nended=" << job.ended << "\nsubmitted=" << job.submitted << "\n";
-  auto temp = RecordFile(job.id).string() + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f << out.str();
-    if (!f.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, RecordFile(job.id), ec);
-  return !ec;
+  out << "id=" << job.id << "\nprinter=" << Field(job.printer) << "\ndocument=" << Field(job.document)
+      << "\ndatatype=" << Field(job.datatype) << "\nuser=" << Field(job.user) << "\nstatus=" << job.status
+      << "\npages=" << job.pages << "\nended=" << job.ended << "\nsubmitted=" << job.submitted
+      << "\nreason=" << Field(job.reason) << "\n";
+  DWORD error = ReplaceFileWithBytes(RecordFile(job.id), out.str());
+  // On a full disk the record is still updated where it lies: a held job must show why.
+  if (error == ERROR_DISK_FULL && OverwriteFileInPlace(RecordFile(job.id), out.str()) == ERROR_SUCCESS)
+    error = ERROR_SUCCESS;
+  return error;
 }
 
 std::optional<Job> LoadJob(const std::filesystem::path& file) {
@@ -89,6 +99,7 @@ std::optional<Job> LoadJob(const std::filesystem::path& file) {
   job.pages = static_cast<DWORD>(num("pages"));
   job.ended = num("ended") != 0;
   job.submitted = num("submitted");
+  job.reason = FromUtf8(values["reason"]);
   return job;
 }
 
@@ -108,19 +119,60 @@ std::vector<Job> QueuedJobs(const std::u16string& printer) {
 
 constexpr DWORD kLastJobId = 9999;
 
-// The next id that no queued job holds (ids wrap, and the counter may be lost); 0 when all are taken.
+// The folder name of a port: what a folder name cannot hold becomes '_', and a name too long
+// for one folder is cut and told apart by a hash of the whole name.
+std::string PortFolderName(std::u16string_view port);
+std::filesystem::path PortFolder(std::u16string_view port) { return Machine().PortsDir() / PortFolderName(port); }
+
+// Ids that must not be given again: queued jobs and jobs whose output a port still holds
+// (a reused id would overwrite or confuse that port file).
+bool IdTaken(DWORD id, const std::vector<std::filesystem::path>& portFolders) {
+  std::error_code ec;
+  if (std::filesystem::exists(RecordFile(id), ec) || std::filesystem::exists(DataFile(id), ec)) return true;
+  std::string leaf = std::to_string(id) + ".prn";
+  for (auto& folder : portFolders)
+    if (std::filesystem::exists(folder / leaf, ec)) return true;
+  return false;
+}
+
+// The highest job id the spool folder and the port folders know of, 0 when none.
+DWORD HighestKnownId(const std::vector<std::filesystem::path>& portFolders) {
+  DWORD highest = 0;
+  auto consider = [&](const std::filesystem::path& file, const char* extension) {
+    std::string stem = file.stem().string();
+    if (file.extension() != extension || stem.empty() || stem.size() > 9 ||
+        stem.find_first_not_of("0123456789") != std::string::npos)
+      return;
+    unsigned long id = std::stoul(stem);
+    if (id <= kLastJobId) highest = std::max(highest, static_cast<DWORD>(id));
+  };
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) consider(entry.path(), ".SHD");
+  for (auto& folder : portFolders)
+    for (auto& entry : std::filesystem::directory_iterator(folder, ec)) consider(entry.path(), ".prn");
+  return highest;
+}
+
+// The next free id (ids wrap, and the counter may be lost); 0 when all are taken. Under the
+// queue lock.
 DWORD NextJobId() {
   auto counter = Machine().RunDir() / "next-job-id";
-  DWORD id = 1;
+  std::vector<std::filesystem::path> portFolders;
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(Machine().PortsDir(), ec))
+    if (entry.is_directory(ec)) portFolders.push_back(entry.path());
+  DWORD id = 0;
   {
     std::ifstream in(counter);
     in >> id;
-    if (!in || id == 0 || id > kLastJobId) id = 1;
+    // A lost counter starts after every id the machine still knows.
+    if (!in || id == 0 || id > kLastJobId) id = HighestKnownId(portFolders) % kLastJobId + 1;
   }
-  std::error_code ec;
   for (DWORD tries = 0; tries < kLastJobId; ++tries, id = id % kLastJobId + 1) {
-    if (std::filesystem::exists(RecordFile(id), ec) || std::filesystem::exists(DataFile(id), ec)) continue;
-    std::ofstream(counter, std::ios::trunc) << id % kLastJobId + 1 << "\n";
+    if (IdTaken(id, portFolders)) continue;
+    std::filesystem::create_directories(counter.parent_path(), ec);
+    // A counter that cannot be saved costs a scan next time, never a reused id.
+    ReplaceFileWithBytes(counter, std::to_string(id % kLastJobId + 1) + "\n");
     return id;
   }
   return 0;
@@ -131,27 +183,50 @@ std::string PortFolderName(std::u16string_view port) {
   while (!name.empty() && name.back() == ':') name.pop_back();
   for (auto& c : name)
     if (std::strchr("\\/:*?\"<>| ", c) || static_cast<unsigned char>(c) < 0x20) c = '_';
-  return name.empty() ? "_" : name;
+  if (name.empty() || name == "." || name == "..") return "_";
+  constexpr size_t kLongest = 200;  // bytes: every host file system takes a name this long
+  if (name.size() <= kLongest) return name;
+  uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+  for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ULL;
+  char tail[24];
+  std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+  size_t keep = kLongest - std::strlen(tail);
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // whole characters
+  return name.substr(0, keep) + tail;
 }
 
-std::filesystem::path PortFolder(std::u16string_view port) { return Machine().PortsDir() / PortFolderName(port); }
+std::u16string ErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL: return u"the disk is full";
+    case ERROR_ACCESS_DENIED: return u"access denied";
+    case ERROR_ALREADY_EXISTS: return u"the port already holds a file of this job id";
+    case ERROR_PATH_NOT_FOUND: return u"the port folder cannot be made";
+    case ERROR_FILENAME_EXCED_RANGE: return u"the port name is too long";
+    default: return u"error " + FromUtf8(std::to_string(error));
+  }
+}
 
 // Sends a finished, unpaused job to its printer's port and drops it from the queue; a
-// paused printer holds its jobs.
-void DeliverIfReady(const Job& job) {
-  if (!job.ended || (job.status & JOB_STATUS_PAUSED)) return;
-  if (DwordValue(PrinterKey(job.printer), u"Status") & PRINTER_STATUS_PAUSED) return;
+// paused job or printer holds it, with its record saved. A job that cannot be delivered
+// stays queued with JOB_STATUS_ERROR and the reason; its spool file is kept. ERROR_SUCCESS,
+// or why the job is held.
+DWORD DeliverIfReady(Job& job) {
+  if (!job.ended || (job.status & JOB_STATUS_PAUSED) ||
+      (DwordValue(PrinterKey(job.printer), u"Status") & PRINTER_STATUS_PAUSED))
+    return SaveJob(job);
   auto port = StringValue(PrinterKey(job.printer), u"Port").value_or(u"NUL");
   auto folder = PortFolder(port);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  std::filesystem::rename(DataFile(job.id), folder / (std::to_string(job.id) + ".prn"), ec);
-  if (ec) {
-    std::filesystem::copy_file(DataFile(job.id), folder / (std::to_string(job.id) + ".prn"),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    std::filesystem::remove(DataFile(job.id), ec);
+  DWORD error = MoveFileNoReplace(DataFile(job.id), folder / (std::to_string(job.id) + ".prn"));
+  if (error == ERROR_SUCCESS) {
+    std::filesystem::remove(RecordFile(job.id), ec);
+    return ERROR_SUCCESS;
   }
-  std::filesystem::remove(RecordFile(job.id), ec);
+  job.status |= JOB_STATUS_ERROR;
+  job.reason = u"not delivered to " + port + u": " + ErrorText(error);
+  SaveJob(job);  // when even this fails, the job stays queued under its last record
+  return error;
 }
 
 void RemoveJob(DWORD id) {
@@ -168,7 +243,7 @@ void CancelJob(Job& job) {
     return;
   }
   job.status |= JOB_STATUS_DELETING;
-  SaveJob(job);
+  SaveJob(job);  // when it cannot be marked, the writer's EndDoc still delivers it
 }
 
 // The handle's open job, or null with the last error set.
@@ -200,6 +275,10 @@ void InjectWriteFault(int k, WriteFault fault) {
 }
 
 void ClearWriteFaults() { InjectWriteFault(0, WriteFault::None); }
+
+void MarkJobIncomplete(HANDLE printer, DWORD error) {
+  if (auto handle = LookupPrinter(printer); handle && handle->jobId) handle->lostWrite = error ? error : ERROR_GEN_FAILURE;
+}
 
 void PurgeJobs(const std::u16string& printer) {
   SpoolerLock lock;
@@ -276,14 +355,16 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     job.user = winplat::Machine().userName;
     job.status = JOB_STATUS_SPOOLING;
     job.submitted = static_cast<uint64_t>(std::time(nullptr));
-    bool spooled = job.id && std::ofstream(DataFile(job.id), std::ios::binary | std::ios::trunc) && SaveJob(job);
-    if (!spooled) {
+    DWORD error = job.id ? winplat::ReplaceFileWithBytes(DataFile(job.id), "") : ERROR_NOT_ENOUGH_MEMORY;
+    if (error == ERROR_SUCCESS) error = SaveJob(job);
+    if (error != ERROR_SUCCESS) {
       if (job.id) RemoveJob(job.id);
-      SetLastError(job.id ? ERROR_WRITE_FAULT : ERROR_NOT_ENOUGH_MEMORY);
+      SetLastError(error == ERROR_DISK_FULL || error == ERROR_NOT_ENOUGH_MEMORY ? error : ERROR_WRITE_FAULT);
       return 0;
     }
   }
   printer->jobId = job.id;
+  printer->lostWrite = 0;
   return job.id;
 }
 
@@ -296,8 +377,8 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   auto job = LoadJob(printer->jobId);
   if (!job) return FALSE;
   ++job->pages;
-  if (!SaveJob(*job)) {
-    SetLastError(ERROR_WRITE_FAULT);
+  if (DWORD error = SaveJob(*job)) {
+    SetLastError(error);
     return FALSE;
   }
   return TRUE;
@@ -327,10 +408,11 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
     case WriteFault::None:
       break;
   }
-  std::ofstream out(DataFile(printer->jobId), std::ios::binary | std::ios::app);
-  out.write(static_cast<const char*>(pBuf), count);
-  if (!out) {
-    SetLastError(ERROR_WRITE_FAULT);
+  // Nothing of a failed write stays in the spool file: the caller knows what it holds.
+  if (DWORD error = winplat::AppendToFile(DataFile(printer->jobId), pBuf, count)) {
+    // The writer may go on regardless; the job is then not whole and is never delivered as if it were.
+    printer->lostWrite = error;
+    SetLastError(error);
     return FALSE;
   }
   *pcWritten = count;
@@ -343,16 +425,29 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   SpoolerLock lock;
   auto job = LoadJob(printer->jobId);
   printer->jobId = 0;
+  DWORD lost = std::exchange(printer->lostWrite, 0);
   if (!job) return FALSE;
+  DWORD error = ERROR_SUCCESS;
   if (job->status & JOB_STATUS_DELETING) {
     RemoveJob(job->id);
+  } else if (lost) {
+    // Held with what it has: a restart sends it as it is, a deletion drops it.
+    job->ended = true;
+    job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
+    job->reason = u"incomplete: the document could not be spooled whole (" + ErrorText(lost) + u")";
+    SaveJob(*job);
+    error = lost;
   } else {
     job->ended = true;
     job->status &= ~JOB_STATUS_SPOOLING;
-    SaveJob(*job);
-    DeliverIfReady(*job);
+    // Delivery does not need the record saved first; a job it cannot take keeps one.
+    error = DeliverIfReady(*job);
   }
   FinishPendingDeletion(job->printer);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -398,6 +493,7 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
       info.pUserName = pack.String(j.user);
       info.pDocument = pack.String(j.document);
       info.pDatatype = pack.String(j.datatype);
+      info.pStatus = j.reason.empty() ? nullptr : pack.String(j.reason);
       info.Status = j.status;
       info.Priority = 1;
       info.Position = static_cast<DWORD>(first + i + 1);
@@ -446,6 +542,9 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       job->status &= ~JOB_STATUS_PAUSED;
       break;
     case JOB_CONTROL_RESTART:
+      // Tries a held job's delivery again.
+      job->status &= ~JOB_STATUS_ERROR;
+      job->reason.clear();
       break;
     case JOB_CONTROL_CANCEL:
     case JOB_CONTROL_DELETE:
@@ -456,8 +555,11 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
-  SaveJob(*job);
-  DeliverIfReady(*job);
+  if (DWORD error = DeliverIfReady(*job)) {
+    FinishPendingDeletion(job->printer);
+    SetLastError(error);
+    return FALSE;
+  }
   FinishPendingDeletion(job->printer);
   return TRUE;
 }

@@ -60,21 +60,6 @@ PrinterRecord ReadPrinter(const std::u16string& name) {
   return r;
 }
 
-// Copies every key below from into to, at any depth (printer data keys nest).
-LONG CopySubkeys(const std::u16string& from, const std::u16string& to) {
-  std::vector<std::u16string> subkeys;
-  registry::SubkeyNames(kHive, from, &subkeys);
-  for (auto& sub : subkeys) {
-    std::vector<std::pair<std::u16string, ValueData>> values;
-    registry::Values(kHive, from + u"\\" + sub, &values);
-    LONG status = values.empty() ? registry::CreateKey(kHive, to + u"\\" + sub)
-                                 : registry::SetValues(kHive, to + u"\\" + sub, values);
-    if (status == ERROR_SUCCESS) status = CopySubkeys(from + u"\\" + sub, to + u"\\" + sub);
-    if (status != ERROR_SUCCESS) return status;
-  }
-  return ERROR_SUCCESS;
-}
-
 LONG WritePrinter(const std::u16string& oldName, const PrinterRecord& r) {
   auto def = DefaultPrinterName();  // before a rename moves the printer away from it
   bool isDefault = def && EqualsNoCase(*def, oldName.empty() ? r.name : oldName);
@@ -108,15 +93,21 @@ LONG WritePrinter(const std::u16string& oldName, const PrinterRecord& r) {
     dm.data = r.devmode;
     values.emplace_back(u"Default DevMode", dm);
   }
-  if (!oldName.empty() && oldName != r.name) {
-    // A rename moves the key with everything below it (printer data included).
-    LONG status = registry::CreateKey(kHive, PrinterKey(r.name));
-    if (status == ERROR_SUCCESS) status = CopySubkeys(PrinterKey(oldName), PrinterKey(r.name));
-    if (status != ERROR_SUCCESS) return status;
-    registry::DeleteTree(kHive, PrinterKey(oldName));
-    RenameQueuedJobs(oldName, r.name);
+  using Change = registry::Change;
+  std::vector<Change> changes;
+  bool renamed = !oldName.empty() && oldName != r.name;
+  if (renamed) {
+    // A rename moves the key with everything below it (printer data included), and the
+    // printer is never missing under both names.
+    bool caseOnly = EqualsNoCase(oldName, r.name);
+    std::u16string through = caseOnly ? PrinterKey(r.name) + u" (renaming)" : PrinterKey(r.name);
+    changes.push_back({Change::Kind::MoveTree, PrinterKey(oldName), through, {}});
+    if (caseOnly) changes.push_back({Change::Kind::MoveTree, through, PrinterKey(r.name), {}});
+    changes.push_back({Change::Kind::ClearValues, PrinterKey(r.name), {}, {}});
   }
-  LONG status = registry::SetValues(kHive, PrinterKey(r.name), values);
+  changes.push_back({Change::Kind::SetValues, PrinterKey(r.name), {}, values});
+  LONG status = registry::Apply(kHive, changes);
+  if (status == ERROR_SUCCESS && renamed) RenameQueuedJobs(oldName, r.name);
   // The default printer is kept by name and port.
   if (status == ERROR_SUCCESS && isDefault) WriteDefaultPrinter(r.name, r.port.value_or(u""));
   return status;
@@ -345,6 +336,10 @@ HANDLE CreatePrinter(const PRINTER_INFO_2W* info, bool asSystem) {
     return nullptr;
   }
   SpoolerLock lock;
+  if (DWORD fault = HiveFault()) {
+    SetLastError(fault);  // else a damaged registry would pass for a missing driver or port
+    return nullptr;
+  }
   if (FindPrinterName(name)) {
     SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
     return nullptr;
@@ -419,7 +414,8 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     if (stored) FinishPendingDeletion(*stored);  // its last holder may have died
     stored = FindPrinterName(name);
     if (!stored) {
-      SetLastError(ERROR_INVALID_PRINTER_NAME);
+      DWORD fault = HiveFault();
+      SetLastError(fault ? fault : ERROR_INVALID_PRINTER_NAME);
       return FALSE;
     }
     handle->name = *stored;
@@ -665,6 +661,10 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
   DWORD fixed = Level == 7 ? 0 : FixedSize(Level);
   if (!fixed) {
     SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (DWORD fault = HiveFault()) {
+    SetLastError(fault);  // not an empty list
     return FALSE;
   }
   std::vector<PrinterRecord> records;

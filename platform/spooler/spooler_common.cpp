@@ -24,6 +24,12 @@ std::vector<std::u16string> PrinterNames() {
   return names;
 }
 
+DWORD HiveFault() {
+  std::vector<std::u16string> names;
+  LONG status = registry::SubkeyNames(kHive, u"", &names);
+  return status == ERROR_REGISTRY_CORRUPT || status == ERROR_REGISTRY_IO_FAILED ? static_cast<DWORD>(status) : 0;
+}
+
 std::optional<std::u16string> FindPrinterName(std::u16string_view name) {
   if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
   for (auto& stored : PrinterNames())

@@ -26,6 +26,9 @@ std::u16string FormsKey();
 // The printer's stored name as spelled at creation, or nullopt when no such printer exists.
 std::optional<std::u16string> FindPrinterName(std::u16string_view name);
 std::vector<std::u16string> PrinterNames();
+// ERROR_REGISTRY_CORRUPT or ERROR_REGISTRY_IO_FAILED when the hive of the spooler's state is
+// damaged or cannot be read, else 0: what a look-up that found nothing must report instead.
+DWORD HiveFault();
 
 // Serialises changes of the queue, the open-handle table and pending deletions between
 // processes (a file lock under run/); nested holds on one thread share the outer one.
@@ -44,6 +47,7 @@ struct PrinterHandle : HandleObject {
   DWORD printerId = 0;  // the printer's stable id: a rename keeps the handle working
   ACCESS_MASK access = 0;
   DWORD jobId = 0;  // the document this handle is spooling, 0 when none
+  DWORD lostWrite = 0;  // why the document is not whole (a write that failed), 0 when it is
   std::u16string xcvMonitor, xcvPort;  // a transceiver handle's monitor (and port)
   bool CanAdminister() const;
   bool IsXcv() const { return !xcvMonitor.empty(); }

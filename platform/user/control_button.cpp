@@ -13,6 +13,9 @@ struct ButtonState : ControlState {
   UINT check = BST_UNCHECKED;
   bool pushed = false;
   bool focused = false;
+  // An owner-drawn button keeps its type when the dialog manager makes it the default; the
+  // mark goes to its owner as ODS_DEFAULT.
+  bool ownerDefault = false;
   HANDLE image = nullptr;
 };
 
@@ -66,6 +69,37 @@ void Click(HWND hwnd) {
   NotifyParent(hwnd, BN_CLICKED);
 }
 
+// WM_DRAWITEM to the owner with the button's whole state and what changed.
+void DrawOwnerItem(HWND hwnd, HDC hdc, UINT action) {
+  auto w = FindWindowObject(hwnd);
+  auto* s = StateOf(hwnd);
+  if (!w || !s) return;
+  DRAWITEMSTRUCT di{};
+  di.CtlType = ODT_BUTTON;
+  di.CtlID = static_cast<UINT>(w->id);
+  di.itemAction = action;
+  di.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focused ? ODS_FOCUS : 0) |
+                 ((w->style & WS_DISABLED) ? ODS_DISABLED : 0) | (s->ownerDefault ? ODS_DEFAULT : 0);
+  di.hwndItem = hwnd;
+  di.hDC = hdc;
+  GetClientRect(hwnd, &di.rcItem);
+  Send(GetParent(hwnd), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+}
+
+// A change of focus or of the pressed state: a push button repaints, an owner-drawn one asks
+// its owner at once to draw just that change (ODA_FOCUS, ODA_SELECT), as Windows does.
+void StateChanged(HWND hwnd, UINT ownerAction) {
+  if (TypeOf(hwnd) != BS_OWNERDRAW) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return;
+  }
+  if (!IsVisibleChain(hwnd)) return;
+  if (HDC hdc = GetDC(hwnd)) {
+    DrawOwnerItem(hwnd, hdc, ownerAction);
+    ReleaseDC(hwnd, hdc);
+  }
+}
+
 void Paint(HWND hwnd, HDC hdc) {
   auto w = FindWindowObject(hwnd);
   auto* s = StateOf(hwnd);
@@ -75,19 +109,17 @@ void Paint(HWND hwnd, HDC hdc) {
   DWORD type = w->style & BS_TYPEMASK;
   bool enabled = !(w->style & WS_DISABLED);
   if (type == BS_OWNERDRAW) {
-    DRAWITEMSTRUCT di{};
-    di.CtlType = ODT_BUTTON;
-    di.CtlID = static_cast<UINT>(w->id);
-    di.itemAction = ODA_DRAWENTIRE;
-    di.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
-    di.hwndItem = hwnd;
-    di.hDC = hdc;
-    di.rcItem = rc;
-    Send(GetParent(hwnd), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+    DrawOwnerItem(hwnd, hdc, ODA_DRAWENTIRE);
     return;
   }
   HGDIOBJ oldFont = SelectObject(hdc, WindowFont(hwnd));
-  COLORREF text = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  // Check boxes, radio buttons and group boxes take their colours as statics do; push
+  // buttons ask too but keep the system's, as Windows' do.
+  bool pushLike = !(IsCheckType(type) && !(w->style & BS_PUSHLIKE)) && type != BS_GROUPBOX;
+  COLORREF text;
+  HBRUSH face = ControlColors(hwnd, pushLike ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, hdc, &text);
+  if (pushLike) text = GetSysColor(COLOR_BTNTEXT), face = SysBrush(COLOR_BTNFACE);
+  if (!enabled) text = GetSysColor(COLOR_GRAYTEXT);
   if (type == BS_GROUPBOX) {
     TEXTMETRICW tm{};
     GetTextMetricsW(hdc, &tm);
@@ -97,11 +129,11 @@ void Paint(HWND hwnd, HDC hdc) {
       SIZE sz{0, 0};
       GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(w->text.c_str()), static_cast<int>(w->text.size()), &sz);
       RECT label{rc.left + 8, rc.top, rc.left + 12 + sz.cx, rc.top + tm.tmHeight};
-      FillSolid(hdc, label, GetSysColor(COLOR_BTNFACE));
+      FillRect(hdc, &label, face);
       DrawTextIn(hdc, w->text, RECT{label.left + 2, label.top, label.right, label.bottom}, RV_DT_LEFT | RV_DT_SINGLELINE, text);
     }
   } else if (IsCheckType(type) && !(w->style & BS_PUSHLIKE)) {
-    FillSolid(hdc, rc, GetSysColor(COLOR_BTNFACE));
+    FillRect(hdc, &rc, face);
     int box = 13;
     RECT b{rc.left, rc.top + (rc.bottom - rc.top - box) / 2, rc.left + box, rc.top + (rc.bottom - rc.top - box) / 2 + box};
     FillSolid(hdc, b, GetSysColor(s->pushed ? COLOR_BTNFACE : COLOR_WINDOW));
@@ -141,8 +173,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
       switch (type) {
         case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_OWNERDRAW: return DLGC_BUTTON | (s->ownerDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
         case BS_PUSHBUTTON:
-        case BS_OWNERDRAW:
         case BS_PUSHBOX: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         case BS_RADIOBUTTON:
         case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -172,12 +204,20 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_GETSTATE:
       return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0));
     case BM_SETSTATE:
-      s->pushed = wParam != 0;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      if (s->pushed != (wParam != 0)) {
+        s->pushed = wParam != 0;
+        StateChanged(hwnd, ODA_SELECT);
+      }
       return 0;
     case BM_SETSTYLE: {
       auto w = FindWindowObject(hwnd);
-      w->style = (w->style & ~static_cast<DWORD>(BS_TYPEMASK)) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+      DWORD wanted = static_cast<DWORD>(wParam) & BS_TYPEMASK;
+      if (type == BS_OWNERDRAW && (wanted == BS_DEFPUSHBUTTON || wanted == BS_PUSHBUTTON)) {
+        s->ownerDefault = wanted == BS_DEFPUSHBUTTON;
+      } else {
+        w->style = (w->style & ~static_cast<DWORD>(BS_TYPEMASK)) | wanted;
+        if (wanted != BS_OWNERDRAW) s->ownerDefault = false;
+      }
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
@@ -199,13 +239,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (type == BS_GROUPBOX) return 0;
       SetFocus(hwnd);
       SetCapture(hwnd);
-      s->pushed = true;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      if (!s->pushed) {
+        s->pushed = true;
+        StateChanged(hwnd, ODA_SELECT);
+      }
       return 0;
     case WM_LBUTTONUP: {
       if (!s->pushed || GetCapture() != hwnd) return 0;
       s->pushed = false;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      StateChanged(hwnd, ODA_SELECT);
       ReleaseCapture();
       RECT rc;
       GetClientRect(hwnd, &rc);
@@ -216,36 +258,37 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       if (s->pushed) {
         s->pushed = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
+        StateChanged(hwnd, ODA_SELECT);
       }
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_SPACE && !s->pushed) {
         s->pushed = true;
         SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, TRUE);
+        StateChanged(hwnd, ODA_SELECT);
       }
       return 0;
     case WM_KEYUP:
       if (wParam == VK_SPACE && s->pushed) {
         s->pushed = false;
         if (GetCapture() == hwnd) ReleaseCapture();
-        InvalidateRect(hwnd, nullptr, TRUE);
+        StateChanged(hwnd, ODA_SELECT);
         Click(hwnd);
       }
       return 0;
     case WM_SETFOCUS:
       s->focused = true;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      StateChanged(hwnd, ODA_FOCUS);
       if (FindWindowObject(hwnd)->style & BS_NOTIFY) NotifyParent(hwnd, BN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      s->focused = false;
       if (s->pushed) {
         s->pushed = false;
         if (GetCapture() == hwnd) ReleaseCapture();
+        StateChanged(hwnd, ODA_SELECT);
       }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      s->focused = false;
+      StateChanged(hwnd, ODA_FOCUS);
       if (FindWindowObject(hwnd)->style & BS_NOTIFY) NotifyParent(hwnd, BN_KILLFOCUS);
       return 0;
     case WM_ENABLE:

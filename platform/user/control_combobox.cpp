@@ -77,7 +77,10 @@ void Paint(HWND hwnd, HDC hdc) {
   auto* s = StateOf(hwnd);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  FillSolid(hdc, rc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
+  COLORREF color;
+  HBRUSH bg = ControlColors(hwnd, IsWindowEnabled(hwnd) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, hdc, &color);
+  if (!IsWindowEnabled(hwnd)) color = GetSysColor(COLOR_GRAYTEXT);
+  FillRect(hdc, &rc, bg);
   DrawEdge3d(hdc, rc, true);
   int bw = 16;
   RECT button{rc.right - bw - 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
@@ -91,8 +94,8 @@ void Paint(HWND hwnd, HDC hdc) {
     RECT tr{rc.left + 3, rc.top + 2, button.left - 1, rc.bottom - 2};
     if (s->focused) FillSolid(hdc, tr, GetSysColor(COLOR_HIGHLIGHT));
     DrawTextIn(hdc, s->list.items[static_cast<size_t>(s->list.current)].text, RECT{tr.left + 1, tr.top, tr.right, tr.bottom},
-               RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE,
-               GetSysColor(s->focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+               RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE | RV_DT_NOPREFIX,
+               s->focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : color);
     SelectObject(hdc, old);
   }
 }

@@ -22,6 +22,7 @@ struct EditState : ControlState {
   bool focused = false;
   WCHAR passwordChar = 0;
   bool quietChanges = false;  // a combo box sets its edit's text without notifications
+  bool focusViaParent = false;  // the focus went to the parent, which hands it straight back
 };
 
 EditState* StateOf(HWND hwnd) {
@@ -107,20 +108,62 @@ void TypeChar(HWND hwnd, EditState* s, char16_t c) {
   ReplaceSelection(hwnd, s, std::u16string(1, c), true);
 }
 
+// Where the text starts in the client area and how far each caret place lies from there:
+// the x of the boundary before character i, for i up to the length.
+struct TextLayout {
+  LONG left = 0;
+  std::vector<LONG> offsets;
+};
+TextLayout LayoutOf(HWND hwnd, const EditState* s) {
+  TextLayout out;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  std::u16string shown = s->passwordChar ? std::u16string(s->text.size(), s->passwordChar) : s->text;
+  // The first line is what a click lands on; a multi-line edit's later lines follow it.
+  size_t end = shown.find(u'\r');
+  if (end != std::u16string::npos) shown.resize(end);
+  HDC hdc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(hdc, WindowFont(hwnd));
+  out.offsets.push_back(0);
+  for (size_t i = 1; i <= shown.size(); ++i) {
+    SIZE sz{0, 0};
+    GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(shown.data()), static_cast<int>(i), &sz);
+    out.offsets.push_back(sz.cx);
+  }
+  SelectObject(hdc, old);
+  ReleaseDC(hwnd, hdc);
+  LONG width = rc.right - 4, textWidth = out.offsets.back();
+  DWORD style = StyleOf(hwnd);
+  out.left = 2 + ((style & ES_CENTER) ? (width - textWidth) / 2 : (style & ES_RIGHT) ? width - textWidth : 0);
+  return out;
+}
+
+// The caret place nearest to x: a click left of a character's middle goes before it.
+size_t CharAt(HWND hwnd, const EditState* s, LONG x) {
+  TextLayout l = LayoutOf(hwnd, s);
+  for (size_t i = 0; i + 1 < l.offsets.size(); ++i)
+    if (x < l.left + (l.offsets[i] + l.offsets[i + 1]) / 2) return i;
+  return l.offsets.size() - 1;
+}
+
 void Paint(HWND hwnd, HDC hdc) {
   auto* s = StateOf(hwnd);
   RECT rc;
   GetClientRect(hwnd, &rc);
   bool enabled = IsWindowEnabled(hwnd) && !(StyleOf(hwnd) & ES_READONLY);
-  FillSolid(hdc, rc, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+  // Read-only and disabled edits ask as statics do.
+  COLORREF color;
+  HBRUSH bg = ControlColors(hwnd, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, hdc, &color);
+  FillRect(hdc, &rc, bg);
+  if (!IsWindowEnabled(hwnd)) color = GetSysColor(COLOR_GRAYTEXT);
   HGDIOBJ old = SelectObject(hdc, WindowFont(hwnd));
   std::u16string shown = s->passwordChar ? std::u16string(s->text.size(), s->passwordChar) : s->text;
   DWORD style = StyleOf(hwnd);
-  UINT fmt = (style & ES_CENTER) ? RV_DT_CENTER : (style & ES_RIGHT) ? RV_DT_RIGHT : RV_DT_LEFT;
+  UINT fmt = RV_DT_NOPREFIX | ((style & ES_CENTER) ? RV_DT_CENTER : (style & ES_RIGHT) ? RV_DT_RIGHT : RV_DT_LEFT);
   if (!(style & ES_MULTILINE)) fmt |= RV_DT_SINGLELINE | RV_DT_VCENTER;
   else fmt |= RV_DT_WORDBREAK;
   RECT tr{rc.left + 2, rc.top + 1, rc.right - 2, rc.bottom - 1};
-  DrawTextIn(hdc, shown, tr, fmt, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+  DrawTextIn(hdc, shown, tr, fmt, color);
   SelectObject(hdc, old);
 }
 
@@ -162,8 +205,46 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(s->text.size());
     case WM_CHAR:
+      // Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z arrive as their control characters.
+      switch (wParam) {
+        case 0x03: return Send(hwnd, WM_COPY);
+        case 0x16: return Send(hwnd, WM_PASTE);
+        case 0x18: return Send(hwnd, WM_CUT);
+        case 0x1A: return Send(hwnd, WM_UNDO);
+        default: break;
+      }
       TypeChar(hwnd, s, static_cast<char16_t>(wParam));
       return 0;
+    case WM_PASTE: {
+      if (StyleOf(hwnd) & ES_READONLY) return 0;
+      std::u16string t = ClipboardText();
+      // A single-line edit takes the clipboard's first line.
+      if (!(StyleOf(hwnd) & ES_MULTILINE)) t = t.substr(0, t.find_first_of(u"\r\n"));
+      if ((StyleOf(hwnd) & ES_NUMBER) && t.find_first_not_of(u"0123456789") != std::u16string::npos) {
+        MessageBeep(0xFFFFFFFF);
+        return 0;
+      }
+      if (!t.empty()) ReplaceSelection(hwnd, s, t, true);
+      return 0;
+    }
+    case WM_COPY:
+    case WM_CUT: {
+      auto [a, b] = Sel(s);
+      // A password is never handed out.
+      if (a == b || s->passwordChar) return 0;
+      SetClipboardText(hwnd, std::u16string_view(s->text).substr(a, b - a));
+      if (msg == WM_CUT && !(StyleOf(hwnd) & ES_READONLY)) ReplaceSelection(hwnd, s, u"", true);
+      return 0;
+    }
+    case EM_CHARFROMPOS: {
+      size_t i = CharAt(hwnd, s, static_cast<SHORT>(LOWORD(lParam)));
+      return MAKELRESULT(static_cast<WORD>(i), 0);
+    }
+    case EM_POSFROMCHAR: {
+      TextLayout l = LayoutOf(hwnd, s);
+      if (wParam >= l.offsets.size()) return -1;
+      return MAKELRESULT(static_cast<WORD>(l.left + l.offsets[wParam]), static_cast<WORD>(1));
+    }
     case WM_KEYDOWN: {
       size_t caret = s->selEnd;
       switch (wParam) {
@@ -258,19 +339,33 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLEAR:
       ReplaceSelection(hwnd, s, u"", false);
       return 0;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
       s->focused = true;
       InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(hwnd, s, EN_SETFOCUS);
+      // A combo box's edit: the focus passing through the combo box and back is no change.
+      bool roundTrip = s->focusViaParent && reinterpret_cast<HWND>(wParam) == GetParent(hwnd);
+      s->focusViaParent = false;
+      if (!roundTrip) Notify(hwnd, s, EN_SETFOCUS);
       return 0;
-    case WM_KILLFOCUS:
+    }
+    case WM_KILLFOCUS: {
       s->focused = false;
       InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(hwnd, s, EN_KILLFOCUS);
+      HWND to = reinterpret_cast<HWND>(wParam);
+      auto parent = FindWindowObject(GetParent(hwnd));
+      s->focusViaParent = to && parent && to == parent->hwnd && EqualsNoCase(parent->cls->name, u"ComboBox");
+      if (!s->focusViaParent) Notify(hwnd, s, EN_KILLFOCUS);
       return 0;
-    case WM_LBUTTONDOWN:
+    }
+    case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
+      // The caret goes where the click is; with Shift the selection stretches to it.
+      size_t i = CharAt(hwnd, s, static_cast<SHORT>(LOWORD(lParam)));
+      if (GetKeyState(VK_SHIFT) >= 0) s->selStart = i;
+      s->selEnd = i;
+      InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
+    }
     case WM_SETFONT:
       SetWindowFontValue(hwnd, reinterpret_cast<HFONT>(wParam));
       return 0;

@@ -51,7 +51,9 @@ void Paint(HWND hwnd, HDC hdc) {
   auto* s = StateOf(hwnd);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  FillSolid(hdc, rc, GetSysColor(COLOR_WINDOW));
+  COLORREF color;
+  FillRect(hdc, &rc, ControlColors(hwnd, WM_CTLCOLORLISTBOX, hdc, &color));
+  if (!IsWindowEnabled(hwnd)) color = GetSysColor(COLOR_GRAYTEXT);
   HGDIOBJ old = SelectObject(hdc, WindowFont(hwnd));
   DWORD style = StyleOf(hwnd);
   for (int i = s->top, y = 0; i < s->list.Count() && y < rc.bottom; ++i, y += s->itemHeight) {
@@ -73,7 +75,7 @@ void Paint(HWND hwnd, HDC hdc) {
     }
     if (sel) FillSolid(hdc, r, GetSysColor(COLOR_HIGHLIGHT));
     DrawTextIn(hdc, s->list.items[static_cast<size_t>(i)].text, RECT{r.left + 2, r.top, r.right, r.bottom},
-               RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+               RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE | RV_DT_NOPREFIX, sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : color);
   }
   SelectObject(hdc, old);
 }

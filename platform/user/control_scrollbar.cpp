@@ -37,7 +37,7 @@ void Clamp(ScrollData& d) { d.pos = std::clamp(d.pos, d.min, MaxPos(d)); }
 void Paint(HWND hwnd, HDC hdc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  FillSolid(hdc, rc, GetSysColor(COLOR_SCROLLBAR));
+  FillRect(hdc, &rc, ControlColors(hwnd, WM_CTLCOLORSCROLLBAR, hdc, nullptr));
   auto* d = DataOf(hwnd, SB_CTL);
   bool vert = (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
   int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
@@ -108,6 +108,25 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+      // The keyboard works a focused scroll bar as its arrows, track and ends do.
+      UINT code;
+      switch (wParam) {
+        case VK_LEFT:
+        case VK_UP: code = SB_LINEUP; break;
+        case VK_RIGHT:
+        case VK_DOWN: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: return 0;
+      }
+      return ScrollBarProc(hwnd, RV_USER_SCROLL, code, 0);
+    }
+    case WM_LBUTTONDOWN:
+      if (GetWindowLongW(hwnd, GWL_STYLE) & WS_TABSTOP) SetFocus(hwnd);
+      return 0;
     default:
       return ControlDefProc(hwnd, msg, wParam, lParam, Paint);
   }

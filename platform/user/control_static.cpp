@@ -29,8 +29,9 @@ void Paint(HWND hwnd, HDC hdc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   DWORD type = w->style & SS_TYPEMASK;
-  HBRUSH bg = reinterpret_cast<HBRUSH>(Send(GetParent(hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc),
-                                            reinterpret_cast<LPARAM>(hwnd)));
+  COLORREF color;
+  HBRUSH bg = ControlColors(hwnd, WM_CTLCOLORSTATIC, hdc, &color);
+  if (!IsWindowEnabled(hwnd)) color = GetSysColor(COLOR_GRAYTEXT);
   switch (type) {
     case SS_BLACKRECT: FillSolid(hdc, rc, GetSysColor(COLOR_WINDOWFRAME)); break;
     case SS_GRAYRECT: FillSolid(hdc, rc, GetSysColor(COLOR_BTNSHADOW)); break;
@@ -77,10 +78,12 @@ void Paint(HWND hwnd, HDC hdc) {
       if (bg) FillRect(hdc, &rc, bg);
       HGDIOBJ old = SelectObject(hdc, WindowFont(hwnd));
       UINT fmt = type == SS_CENTER ? RV_DT_CENTER : type == SS_RIGHT ? RV_DT_RIGHT : RV_DT_LEFT;
-      if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) fmt |= RV_DT_SINGLELINE;
-      else fmt |= RV_DT_WORDBREAK;
+      // A left-aligned text without word wrap still breaks at its line breaks.
+      if (type == SS_SIMPLE) fmt |= RV_DT_SINGLELINE;
+      else if (type != SS_LEFTNOWORDWRAP) fmt |= RV_DT_WORDBREAK;
       if (w->style & SS_CENTERIMAGE) fmt |= RV_DT_VCENTER | RV_DT_SINGLELINE;
-      DrawTextIn(hdc, w->text, rc, fmt, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+      if (w->style & SS_NOPREFIX) fmt |= RV_DT_NOPREFIX;
+      DrawTextIn(hdc, w->text, rc, fmt, color);
       SelectObject(hdc, old);
     }
   }

@@ -51,6 +51,59 @@ bool ReadBuddy(UpDownState* s, int* out) {
   return true;
 }
 
+constexpr char16_t kBuddyProp[] = u"RvUpDownOfBuddy";
+constexpr char16_t kBuddyProcProp[] = u"RvUpDownBuddyProc";
+
+// With UDS_ARROWKEYS the buddy's up and down arrows work the control.
+LRESULT CALLBACK BuddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto updown = static_cast<HWND>(GetPropW(hwnd, reinterpret_cast<LPCWSTR>(kBuddyProp)));
+  auto old = reinterpret_cast<WNDPROC>(GetPropW(hwnd, reinterpret_cast<LPCWSTR>(kBuddyProcProp)));
+  if (!old) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (updown && IsWindow(updown)) {
+    if (msg == WM_GETDLGCODE) return CallWindowProcW(old, hwnd, msg, wParam, lParam) | DLGC_WANTARROWS;
+    if (msg == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
+      Send(updown, RV_USER_SCROLL, wParam == VK_UP ? SB_LINEUP : SB_LINEDOWN);
+      return 0;
+    }
+  }
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    RemovePropW(hwnd, reinterpret_cast<LPCWSTR>(kBuddyProp));
+    RemovePropW(hwnd, reinterpret_cast<LPCWSTR>(kBuddyProcProp));
+  }
+  return CallWindowProcW(old, hwnd, msg, wParam, lParam);
+}
+
+// Takes a buddy: sits at its right or left edge, the buddy narrowed to make room, and
+// listens to its arrow keys, as the styles ask.
+void AttachBuddy(HWND hwnd, UpDownState* s, HWND buddy) {
+  s->buddy = buddy;
+  DWORD style = StyleOf(hwnd);
+  if (!buddy || !IsWindow(buddy)) return;
+  if (style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
+    RECT b, me;
+    GetWindowRect(buddy, &b);
+    GetWindowRect(hwnd, &me);
+    HWND parent = GetParent(hwnd);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&b), 2);
+    int width = me.right - me.left;
+    int buddyWidth = std::max<int>(0, b.right - b.left - width);
+    if (style & UDS_ALIGNRIGHT) {
+      MoveWindow(buddy, b.left, b.top, buddyWidth, b.bottom - b.top, TRUE);
+      MoveWindow(hwnd, b.left + buddyWidth, b.top, width, b.bottom - b.top, TRUE);
+    } else {
+      MoveWindow(hwnd, b.left, b.top, width, b.bottom - b.top, TRUE);
+      MoveWindow(buddy, b.left + width, b.top, buddyWidth, b.bottom - b.top, TRUE);
+    }
+  }
+  if ((style & UDS_ARROWKEYS) && !GetPropW(buddy, reinterpret_cast<LPCWSTR>(kBuddyProcProp))) {
+    auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC));
+    SetPropW(buddy, reinterpret_cast<LPCWSTR>(kBuddyProcProp), reinterpret_cast<HANDLE>(old));
+    SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BuddyProc));
+  }
+  if (style & UDS_ARROWKEYS) SetPropW(buddy, reinterpret_cast<LPCWSTR>(kBuddyProp), hwnd);
+}
+
 int Lo(const UpDownState* s) { return std::min(s->low, s->high); }
 int Hi(const UpDownState* s) { return std::max(s->low, s->high); }
 
@@ -73,7 +126,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (StyleOf(hwnd) & UDS_AUTOBUDDY) {
         // The buddy is the window created just before this one.
         HWND prev = GetWindow(hwnd, GW_HWNDPREV);
-        if (prev) s->buddy = prev;
+        if (prev) AttachBuddy(hwnd, s, prev);
         ShowInBuddy(hwnd, s);
       }
       return 0;
@@ -115,7 +168,8 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case UDM_SETBUDDY: {
       HWND old = s->buddy;
-      s->buddy = reinterpret_cast<HWND>(wParam);
+      if (old && old != reinterpret_cast<HWND>(wParam)) RemovePropW(old, reinterpret_cast<LPCWSTR>(kBuddyProp));
+      AttachBuddy(hwnd, s, reinterpret_cast<HWND>(wParam));
       ShowInBuddy(hwnd, s);
       return reinterpret_cast<LRESULT>(old);
     }

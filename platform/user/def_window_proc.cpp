@@ -90,6 +90,11 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(w->font);
+    case WM_HELP: {
+      // A help request climbs from a child to its parent, from a top-level window to its owner.
+      HWND up = IsChildStyle(w->style) ? w->parent : w->owner;
+      return up ? Send(up, WM_HELP, wParam, lParam) : TRUE;
+    }
     default:
       return 0;
   }

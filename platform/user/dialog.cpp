@@ -26,8 +26,7 @@ struct DialogState : ControlState {
   bool ownFont = false;
   SIZE units{6, 13};
   HWND savedFocus = nullptr;
-  WORD defId = IDOK;
-  bool hasDefId = false;
+  WORD defId = 0;  // DM_SETDEFID's, or the template's BS_DEFPUSHBUTTON; 0 for none
   ~DialogState() override {
     if (ownFont && font) DeleteObject(font);
   }
@@ -39,8 +38,6 @@ std::deque<std::function<void(HWND)>>& ModalScripts() {
   static std::deque<std::function<void(HWND)>> q;
   return q;
 }
-
-thread_local bool t_shiftDown = false;
 
 bool IsSpecialResult(UINT msg) {
   switch (msg) {
@@ -76,8 +73,34 @@ UINT DlgCode(HWND h, MSG* msg = nullptr) {
   return static_cast<UINT>(Send(h, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
 }
 
-// Focus moved by the keyboard: an edit selects all its text, and the default button follows
-// the focused push button.
+// The push buttons of a dialog, nested control parents included.
+void PushButtonsOf(HWND parent, std::vector<HWND>* out) {
+  for (HWND c : ChildrenOf(parent)) {
+    auto w = FindWindowObject(c);
+    if (!w) continue;
+    if (w->exStyle & WS_EX_CONTROLPARENT) PushButtonsOf(c, out);
+    else if (DlgCode(c) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) out->push_back(c);
+  }
+}
+
+// The default mark on one push button at most: `marked`, or none.
+void MarkDefault(HWND dialog, HWND marked) {
+  std::vector<HWND> buttons;
+  PushButtonsOf(dialog, &buttons);
+  for (HWND b : buttons)
+    if (b != marked && (DlgCode(b) & DLGC_DEFPUSHBUTTON)) Send(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  if (marked && (DlgCode(marked) & DLGC_UNDEFPUSHBUTTON)) Send(marked, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+HWND DefaultButton(HWND dialog, const DialogState& s) {
+  if (!s.defId) return nullptr;
+  HWND def = GetDlgItem(dialog, s.defId);
+  SetLastError(ERROR_SUCCESS);
+  return def && (DlgCode(def) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? def : nullptr;
+}
+
+// Focus moved by the keyboard: an edit selects all its text, and the default mark follows
+// the focused push button; elsewhere it goes back to the dialog's default button.
 void FocusControl(HWND dialog, HWND control) {
   if (!control) return;
   SetFocus(control);
@@ -85,17 +108,7 @@ void FocusControl(HWND dialog, HWND control) {
   if (code & DLGC_HASSETSEL) Send(control, EM_SETSEL, 0, -1);
   auto* s = StateOf(dialog);
   if (!s) return;
-  HWND def = GetDlgItem(dialog, s->defId);
-  SetLastError(ERROR_SUCCESS);
-  if (code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)) {
-    if (def && def != control && (DlgCode(def) & DLGC_DEFPUSHBUTTON)) Send(def, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    Send(control, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  } else if (def) {
-    // Leaving the buttons gives the dialog's default button its mark back.
-    for (HWND c : ChildrenOf(dialog))
-      if (c != def && (DlgCode(c) & DLGC_DEFPUSHBUTTON)) Send(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    if (DlgCode(def) & DLGC_UNDEFPUSHBUTTON) Send(def, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  }
+  MarkDefault(dialog, (code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)) ? control : DefaultButton(dialog, *s));
 }
 
 void RestoreFocus(HWND dialog, DialogState* s) {
@@ -146,19 +159,26 @@ LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       RECT rc;
       GetClientRect(hwnd, &rc);
-      FillRect(reinterpret_cast<HDC>(wParam), &rc, SysBrush(COLOR_BTNFACE));
+      auto hdc = reinterpret_cast<HDC>(wParam);
+      auto brush = reinterpret_cast<HBRUSH>(Send(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
+      FillRect(hdc, &rc, brush ? brush : SysBrush(COLOR_BTNFACE));
       return 1;
     }
-    case DM_GETDEFID:
-      return s->hasDefId || GetDlgItem(hwnd, s->defId) ? MAKELONG(s->defId, DC_HASDEFID) : 0;
+    case DM_GETDEFID: {
+      if (s->defId) return MAKELONG(s->defId, DC_HASDEFID);
+      // No default named: a push button carrying the mark answers.
+      std::vector<HWND> buttons;
+      PushButtonsOf(hwnd, &buttons);
+      for (HWND b : buttons)
+        if (DlgCode(b) & DLGC_DEFPUSHBUTTON) return MAKELONG(GetDlgCtrlID(b), DC_HASDEFID);
+      return 0;
+    }
     case DM_SETDEFID: {
-      HWND old = GetDlgItem(hwnd, s->defId);
-      if (old && (DlgCode(old) & DLGC_DEFPUSHBUTTON)) Send(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
       s->defId = static_cast<WORD>(wParam);
-      s->hasDefId = true;
-      HWND now = GetDlgItem(hwnd, s->defId);
-      if (now && (DlgCode(now) & DLGC_UNDEFPUSHBUTTON)) Send(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-      SetLastError(ERROR_SUCCESS);
+      // While a push button has the focus it keeps the mark; the new default takes it later.
+      HWND f = GetFocus();
+      bool buttonFocused = f && IsChild(hwnd, f) && (DlgCode(f) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+      if (!buttonFocused) MarkDefault(hwnd, DefaultButton(hwnd, *s));
       return TRUE;
     }
     case WM_ACTIVATE:
@@ -307,6 +327,9 @@ HWND CreateFromLayout(HINSTANCE instance, const DialogLayout& d, HWND owner, DLG
       return nullptr;
     }
     Send(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    auto cw = FindWindowObject(c);
+    if (!s->defId && cw && EqualsNoCase(cw->cls->name, u"Button") && (it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      s->defId = static_cast<WORD>(it.id);
   }
   HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
   LRESULT focusIt = Send(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
@@ -337,6 +360,8 @@ constexpr size_t kIndirectLimit = 1 << 20;
 INT_PTR RunModal(HWND dlg, HWND owner) {
   if (!dlg) return -1;
   auto* s = StateOf(dlg);
+  // The dialog is owned by the owner's top-level window, and that is what it disables.
+  owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   if (!s->ended) {
@@ -441,23 +466,47 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
 
 // ---- Keyboard interface ------------------------------------------------------------------------
 
+namespace {
+
+// The controls of a dialog in tab order: children in order, with the controls of a visible,
+// enabled control parent (a DS_CONTROL page) in its place instead of the page itself.
+void TabOrder(HWND parent, std::vector<HWND>* out) {
+  for (HWND c : ChildrenOf(parent)) {
+    auto w = FindWindowObject(c);
+    if (!w) continue;
+    if ((w->exStyle & WS_EX_CONTROLPARENT) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) TabOrder(c, out);
+    else out->push_back(c);
+  }
+}
+
+// The control `hwnd` is or belongs to (an edit inside a combo box is the combo box's): the
+// window under the dialog or under one of its control parents.
+HWND ControlOf(HWND dialog, HWND hwnd) {
+  while (hwnd) {
+    HWND p = ParentOf(hwnd);
+    if (!p) return nullptr;
+    if (p == dialog) return hwnd;
+    auto pw = FindWindowObject(p);
+    if (pw && (pw->exStyle & WS_EX_CONTROLPARENT) && IsChild(dialog, p)) return hwnd;
+    hwnd = p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+
 BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg) {
   if (!msg || !FindWindowObject(dialog)) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
-  if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) {
-    if (msg->wParam == VK_SHIFT) {
-      t_shiftDown = msg->message == WM_KEYDOWN;
-      return TRUE;
-    }
-  }
   if (msg->message == WM_KEYDOWN) {
     UINT code = DlgCode(msg->hwnd, msg);
     HWND focus = GetFocus();
-    HWND current = focus ? DirectChildOf(dialog, focus) : nullptr;
+    HWND current = focus ? ControlOf(dialog, focus) : nullptr;
     switch (msg->wParam) {
       case VK_TAB:
         if (code & (DLGC_WANTTAB | DLGC_WANTMESSAGE)) break;
-        FocusControl(dialog, GetNextDlgTabItem(dialog, current, t_shiftDown ? TRUE : FALSE));
+        FocusControl(dialog, GetNextDlgTabItem(dialog, current, GetKeyState(VK_SHIFT) < 0 ? TRUE : FALSE));
         return TRUE;
       case VK_LEFT:
       case VK_UP:
@@ -517,11 +566,12 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) { return IsDialogMessageW(d
 
 HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   if (!FindWindowObject(dialog)) return nullptr;
-  auto kids = ChildrenOf(dialog);
+  std::vector<HWND> kids;
+  TabOrder(dialog, &kids);
   if (kids.empty()) return nullptr;
   int n = static_cast<int>(kids.size());
   int start;
-  HWND cur = control ? DirectChildOf(dialog, control) : nullptr;
+  HWND cur = control ? ControlOf(dialog, control) : nullptr;
   auto it = std::find(kids.begin(), kids.end(), cur);
   if (it == kids.end()) start = previous ? 0 : n - 1;
   else start = static_cast<int>(it - kids.begin());
@@ -534,8 +584,10 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (!FindWindowObject(dialog)) return nullptr;
-  auto kids = ChildrenOf(dialog);
-  HWND cur = control ? DirectChildOf(dialog, control) : nullptr;
+  HWND cur = control ? ControlOf(dialog, control) : nullptr;
+  if (!cur) return GetNextDlgTabItem(dialog, nullptr, previous);
+  // A group lives among the siblings of one parent: the dialog or one of its pages.
+  auto kids = ChildrenOf(ParentOf(cur));
   auto it = std::find(kids.begin(), kids.end(), cur);
   if (it == kids.end()) return GetNextDlgTabItem(dialog, nullptr, previous);
   int i = static_cast<int>(it - kids.begin());

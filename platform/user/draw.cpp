@@ -6,27 +6,6 @@
 using namespace winplat;
 using namespace winplat::user;
 
-namespace {
-
-// Mnemonic markers: "&x" shows as "x", "&&" as "&".
-std::u16string StripPrefix(std::u16string_view text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    else if (text[i] == u'&') continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-LONG Width(HDC hdc, std::u16string_view s) {
-  SIZE sz{0, 0};
-  if (!s.empty()) GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(s.data()), static_cast<int>(s.size()), &sz);
-  return sz.cx;
-}
-
-}  // namespace
-
 namespace winplat::user {
 
 HFONT DefaultGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
@@ -46,6 +25,18 @@ LRESULT ControlDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void (
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
+}
+
+HBRUSH ControlColors(HWND control, UINT msg, HDC hdc, COLORREF* text) {
+  bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+  // The defaults first, so a handler that sets only the brush keeps Windows' text colour.
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+  HWND parent = GetParent(control);
+  auto brush = reinterpret_cast<HBRUSH>(parent ? Send(parent, msg, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control)) : 0);
+  if (!brush) brush = SysBrush(window ? COLOR_WINDOW : msg == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : COLOR_BTNFACE);
+  if (text) *text = GetTextColor(hdc);
+  return brush;
 }
 
 void FillSolid(HDC hdc, const RECT& rect, COLORREF color) {
@@ -78,59 +69,6 @@ void DrawEdge3d(HDC hdc, RECT r, bool sunken, bool thin) {
   }
 }
 
-void DrawTextIn(HDC hdc, std::u16string_view raw, RECT rect, UINT format, COLORREF color) {
-  std::u16string text = StripPrefix(raw);
-  SetTextColor(hdc, color);
-  int oldMode = SetBkMode(hdc, TRANSPARENT);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(hdc, &tm);
-  LONG lineHeight = std::max<LONG>(tm.tmHeight, 1);
-  std::vector<std::u16string> lines;
-  LONG width = rect.right - rect.left;
-  if (format & RV_DT_SINGLELINE) {
-    lines.push_back(text);
-  } else {
-    // Greedy word wrap at spaces; explicit line breaks always break.
-    std::u16string line;
-    size_t i = 0;
-    while (i <= text.size()) {
-      if (i == text.size() || text[i] == u'\n') {
-        if (!line.empty() && line.back() == u'\r') line.pop_back();
-        lines.push_back(line);
-        line.clear();
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < text.size() && text[j] != u' ' && text[j] != u'\n') ++j;
-      std::u16string word = text.substr(i, j - i);
-      std::u16string candidate = line.empty() ? word : line + u" " + word;
-      if ((format & RV_DT_WORDBREAK) && !line.empty() && Width(hdc, candidate) > width) {
-        lines.push_back(line);
-        line = word;
-      } else {
-        line = candidate;
-      }
-      i = j < text.size() && text[j] == u' ' ? j + 1 : j;
-      if (j == text.size()) {
-        lines.push_back(line);
-        break;
-      }
-    }
-  }
-  LONG y = rect.top;
-  if (format & RV_DT_VCENTER) y = rect.top + (rect.bottom - rect.top - lineHeight * static_cast<LONG>(lines.size())) / 2;
-  for (const auto& l : lines) {
-    LONG w = Width(hdc, l);
-    LONG x = rect.left;
-    if ((format & 3) == RV_DT_CENTER) x = rect.left + (width - w) / 2;
-    else if ((format & 3) == RV_DT_RIGHT) x = rect.right - w;
-    if (!l.empty()) ExtTextOutW(hdc, x, y, ETO_CLIPPED, &rect, reinterpret_cast<LPCWSTR>(l.data()), static_cast<UINT>(l.size()), nullptr);
-    y += lineHeight;
-  }
-  SetBkMode(hdc, oldMode);
-}
-
 SIZE BaseUnitsOf(HFONT font) {
   HDC hdc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(hdc, font ? font : DefaultGuiFont());
@@ -149,7 +87,72 @@ SIZE BaseUnitsOf(HFONT font) {
 
 }  // namespace winplat::user
 
+// Windows measures these in the system font, whatever font dialogs use.
 LONG WINAPI GetDialogBaseUnits(void) {
-  SIZE u = BaseUnitsOf(nullptr);
+  SIZE u = BaseUnitsOf(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
   return MAKELONG(u.cx, u.cy);
+}
+
+// Each border is one pixel wide, outer first; raised edges are light at the top left.
+BOOL WINAPI DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
+  if (!hdc || !rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT r = *rect;
+  auto line = [&](RECT q, COLORREF topLeft, COLORREF bottomRight) {
+    if (flags & BF_TOP) FillSolid(hdc, RECT{q.left, q.top, q.right, q.top + 1}, topLeft);
+    if (flags & BF_LEFT) FillSolid(hdc, RECT{q.left, q.top, q.left + 1, q.bottom}, topLeft);
+    if (flags & BF_BOTTOM) FillSolid(hdc, RECT{q.left, q.bottom - 1, q.right, q.bottom}, bottomRight);
+    if (flags & BF_RIGHT) FillSolid(hdc, RECT{q.right - 1, q.top, q.right, q.bottom}, bottomRight);
+  };
+  auto shrink = [&](RECT& q) {
+    if (flags & BF_LEFT) ++q.left;
+    if (flags & BF_TOP) ++q.top;
+    if (flags & BF_RIGHT) --q.right;
+    if (flags & BF_BOTTOM) --q.bottom;
+  };
+  COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  COLORREF dark = GetSysColor(COLOR_3DDKSHADOW), mid = GetSysColor(COLOR_3DLIGHT);
+  if (flags & (BF_FLAT | BF_MONO)) {
+    COLORREF c = (flags & BF_MONO) ? GetSysColor(COLOR_WINDOWFRAME) : shadow;
+    if (edge & BDR_OUTER) line(r, c, c), shrink(r);
+    if (edge & BDR_INNER) {
+      COLORREF in = (flags & BF_MONO) ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE);
+      line(r, in, in), shrink(r);
+    }
+  } else {
+    if (edge & BDR_RAISEDOUTER) line(r, (flags & BF_SOFT) ? light : mid, dark), shrink(r);
+    else if (edge & BDR_SUNKENOUTER) line(r, shadow, light), shrink(r);
+    if (edge & BDR_RAISEDINNER) line(r, (flags & BF_SOFT) ? mid : light, shadow), shrink(r);
+    else if (edge & BDR_SUNKENINNER) line(r, dark, mid), shrink(r);
+  }
+  if (flags & BF_MIDDLE) FillSolid(hdc, r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));
+  if (flags & BF_ADJUST) *rect = r;
+  return TRUE;
+}
+
+// A dotted rectangle drawn by inverting every other pixel, so a second call takes it away.
+BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rect) {
+  if (!hdc || !rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const RECT& r = *rect;
+  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+  // Dots on a checkerboard from the top-left corner.
+  auto flip = [&](int x, int y) {
+    if ((x - r.left + y - r.top) % 2) return;
+    COLORREF c = GetPixel(hdc, x, y);
+    if (c != CLR_INVALID) SetPixel(hdc, x, y, c ^ 0x00FFFFFF);
+  };
+  for (int x = r.left; x < r.right; ++x) {
+    flip(x, r.top);
+    if (r.bottom - 1 > r.top) flip(x, r.bottom - 1);
+  }
+  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    flip(r.left, y);
+    if (r.right - 1 > r.left) flip(r.right - 1, y);
+  }
+  return TRUE;
 }

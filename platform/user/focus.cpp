@@ -1,4 +1,5 @@
 // Keyboard focus, activation, foreground and mouse capture.
+#include <winplat/user_remote.h>
 #include <winplat/user_window.h>
 
 using namespace winplat;
@@ -110,6 +111,11 @@ HWND WINAPI GetForegroundWindow(void) {
 }
 
 BOOL WINAPI SetForegroundWindow(HWND hwnd) {
+  if (auto r = FindRemoteWindow(hwnd)) {
+    // The other process brings its window forward on its own thread.
+    LRESULT done = 0;
+    return CommandRemote(*r, RemoteCommand::SetForeground, 0, kRemoteCommandTimeoutMs, &done) && done ? TRUE : FALSE;
+  }
   auto w = FindWindowObject(hwnd);
   if (!w) return FALSE;
   if (w->tid == CurrentTid()) SetActiveWindow(hwnd);

@@ -202,7 +202,7 @@ std::optional<Picture> SystemCursor(WORD id) {
   return p;
 }
 
-// Shared pictures: the system's and those loaded with LR_SHARED (LoadIcon, LoadCursor) are
+// Shared pictures: the system's and those loaded with LR_SHARED (LoadIcon) are
 // made once per module, name and size and never freed.
 std::mutex g_sharedLock;
 std::map<std::tuple<HINSTANCE, std::u16string, UINT, int, int>, HICON>& Shared() {
@@ -391,14 +391,6 @@ HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) {
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
   return static_cast<HICON>(LoadImageA(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-}
-
-HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-  return static_cast<HCURSOR>(LoadPicture(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-}
-
-HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  return static_cast<HCURSOR>(LoadImageA(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 BOOL WINAPI DestroyIcon(HICON icon) {

@@ -38,10 +38,12 @@ bool Matches(const MSG& m, HWND filter, UINT min, UINT max) {
 
 // A window of this thread waiting for WM_PAINT.
 HWND PaintPending(DWORD tid, HWND filter) {
+  if (filter && filter != reinterpret_cast<HWND>(-1)) return NextPaintPending(tid, filter);
+  if (HWND h = NextPaintPending(tid, nullptr)) return h;
+  // A child of this thread under another thread's window.
   for (uint32_t id : HandleTable::Instance().Ids(HandleKind::Window)) {
     auto w = std::dynamic_pointer_cast<Window>(HandleTable::Instance().Find(id, HandleKind::Window));
     if (!w || w->tid != tid || !w->invalid || w->destroying) continue;
-    if (filter && filter != reinterpret_cast<HWND>(-1) && w->hwnd != filter && !IsChild(filter, w->hwnd)) continue;
     if (!IsVisibleChain(w->hwnd)) continue;
     return w->hwnd;
   }
@@ -57,7 +59,6 @@ uint64_t NextTimerDue(const ThreadQueue& q) {
 bool PaintFilterOk(UINT min, UINT max) { return (min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max); }
 bool TimerFilterOk(UINT min, UINT max) { return (min == 0 && max == 0) || (WM_TIMER >= min && WM_TIMER <= max); }
 
-POINT CursorPos() { return POINT{0, 0}; }
 
 // One pass over the queue; true with *msg filled when something was found.
 bool FetchOnce(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
@@ -68,7 +69,7 @@ bool FetchOnce(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool r
     return true;
   }
   if (q.quit) {
-    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, static_cast<DWORD>(ClockNowMs()), CursorPos()};
+    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, static_cast<DWORD>(ClockNowMs()), CursorPosition()};
     if (remove) q.quit = false;
     return true;
   }
@@ -150,9 +151,10 @@ void ProcessIncomingSends() {
     LRESULT r = 0;
     if (auto w = FindWindowObject(s->hwnd)) {
       ++t_inSendDepth;
-      r = CallProc(w->proc, w->unicode, s->hwnd, s->msg, s->wParam, s->lParam, s->unicode);
+      r = s->action ? s->action() : CallProc(w->proc, w->unicode, s->hwnd, s->msg, s->wParam, s->lParam, s->unicode);
       --t_inSendDepth;
     }
+    if (s->reply) s->reply(r);
     {
       std::lock_guard lock(UserLock());
       s->result = r;
@@ -187,12 +189,10 @@ void PurgeWindowMessages(HWND hwnd, DWORD tid) {
 LRESULT SendMessageCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
   auto w = FindWindowObject(hwnd);
   if (!w) {
-    if (auto r = FindRemoteWindow(hwnd)) {
-      // Another process's window takes posted messages only; a send waits for no answer.
-      PostRemote(*r, msg, wParam, lParam);
-      SetLastError(ERROR_ACCESS_DENIED);
-    }
-    return 0;
+    // Another process's window: the send waits for its answer, or for the process's end.
+    LRESULT result = 0;
+    if (auto r = FindRemoteWindow(hwnd)) SendRemote(*r, msg, wParam, lParam, INFINITE, &result);
+    return result;
   }
   if (w->tid == CurrentTid()) return CallProc(w->proc, w->unicode, hwnd, msg, wParam, lParam, unicode);
   auto s = SendToThread(w->tid, hwnd, msg, wParam, lParam, unicode);
@@ -235,8 +235,9 @@ LRESULT SendTimeoutCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT 
   auto w = FindWindowObject(hwnd);
   if (!w) {
     if (auto r = FindRemoteWindow(hwnd)) {
-      if (!PostRemote(*r, msg, wParam, lParam)) return 0;
-      if (result) *result = 0;
+      LRESULT answer = 0;
+      if (!SendRemote(*r, msg, wParam, lParam, timeoutMs, &answer)) return 0;
+      if (result) *result = static_cast<DWORD_PTR>(answer);
       return TRUE;
     }
     return 0;
@@ -291,6 +292,11 @@ bool Fetch(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
     if (!q.sent.empty()) continue;
     if (FetchOnce(q, msg, filter, min, max, remove)) {
       q.messageTime = msg->time;
+      if (remove) {
+        lock.unlock();
+        NoteInputMessage(*msg);
+        if (msg->message >= WM_MOUSEMOVE && msg->message <= 0x0209) msg->pt = CursorPosition();
+      }
       return true;
     }
     lock.unlock();
@@ -302,12 +308,17 @@ bool Fetch(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
     }
     uint64_t now = ClockNowMs();
     if (TimerFilterOk(min, max)) {
+      // The timer that fell due first goes first.
+      Timer* first = nullptr;
       for (auto& t : q.timers) {
         if (t.due > now) continue;
         if (filter && filter != reinterpret_cast<HWND>(-1) && t.hwnd != filter) continue;
-        *msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), static_cast<DWORD>(now), {}};
+        if (!first || t.due < first->due) first = &t;
+      }
+      if (first) {
+        *msg = MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), static_cast<DWORD>(now), {}};
         // Elapsed periods coalesce into one WM_TIMER, as Windows does.
-        if (remove) t.due = now + t.elapse;
+        if (remove) first->due = now + first->elapse;
         return true;
       }
     }
@@ -316,12 +327,14 @@ bool Fetch(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
     ClockNotify();
     uint64_t due = NextTimerDue(q);
     // Other processes' posts arrive in a file nobody signals us about: it is polled.
-    ClockWait(lock,due,
-              [&] {
-                return !q.sent.empty() || !q.posted.empty() || q.quit || q.paintHint || ClockNowMs() >= due ||
-                       MailboxHasMail();
-              },
-              std::chrono::milliseconds(20));
+    // The next timer is no time-out: waiting for it moves no driven time.
+    ClockWaitFor(
+        lock, due, ClockDeadline::Due,
+        [&] {
+          return !q.sent.empty() || !q.posted.empty() || q.quit || q.paintHint || ClockNowMs() >= due ||
+                 MailboxHasMail();
+        },
+        std::chrono::milliseconds(20));
     q.waiting = false;
     q.paintHint = false;
   }
@@ -413,7 +426,13 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     case VK_ESCAPE: ch = 0x1B; break;
     case VK_BACK: ch = 0x08; break;
     case VK_SPACE: ch = u' '; break;
-    default: return FALSE;
+    default:
+      // Ctrl with a letter types its control character (Ctrl+V is 0x16, which edits paste).
+      if (msg->wParam >= 'A' && msg->wParam <= 'Z' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        ch = msg->wParam - 'A' + 1;
+        break;
+      }
+      return FALSE;
   }
   // The character goes to the front so it follows its key at once.
   {
@@ -442,15 +461,11 @@ LRESULT DispatchCore(const MSG* msg, bool unicode) {
     SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
     return 0;
   }
-  LRESULT r = CallProc(w->proc, w->unicode, msg->hwnd, msg->message, msg->wParam, msg->lParam, unicode);
   if (msg->message == WM_PAINT) {
-    // A procedure that did not paint would be asked again for ever; Windows validates it.
-    if (auto still = FindWindowObject(msg->hwnd); still && still->invalid) {
-      std::lock_guard lock(UserLock());
-      still->invalid = false;
-    }
+    DeliverPaint(msg->hwnd);
+    return 0;
   }
-  return r;
+  return CallProc(w->proc, w->unicode, msg->hwnd, msg->message, msg->wParam, msg->lParam, unicode);
 }
 }  // namespace
 

@@ -104,6 +104,54 @@ void MarkInvalid(Window& w, const RECT* rect, bool erase) {
   }
   w.invalid = true;
   w.eraseNeeded = w.eraseNeeded || erase;
+  if (!rect) w.frameNeeded = true;
+}
+
+// The non-client area, drawn by the system as Windows does with WM_NCPAINT.
+void DrawFrame(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  HDC hdc = WindowDc(hwnd, true);
+  if (!hdc) return;
+  RECT all{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT c = ClientRectInWindow(*w);
+  // The frame only: the client area and its children keep what they painted.
+  ExcludeClipRect(hdc, c.left, c.top, c.right, c.bottom);
+  bool dlgFrame = (w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME) || (w->style & WS_THICKFRAME);
+  if (dlgFrame) {
+    FillSolid(hdc, all, GetSysColor(COLOR_BTNFACE));
+    DrawEdge3d(hdc, all, false);
+  } else if (w->style & WS_BORDER) {
+    FrameSolid(hdc, all, GetSysColor(COLOR_WINDOWFRAME));
+  }
+  if (w->exStyle & WS_EX_CLIENTEDGE) {
+    RECT e{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
+    DrawEdge3d(hdc, e, true);
+  } else if (w->exStyle & WS_EX_STATICEDGE) {
+    RECT e{c.left - 1, c.top - 1, c.right + 1, c.bottom + 1};
+    FrameSolid(hdc, e, GetSysColor(COLOR_BTNSHADOW));
+  }
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    RECT cap{c.left, c.top - GetSystemMetrics(SM_CYCAPTION), c.right, c.top - 1};
+    bool active = GetActiveWindow() == hwnd || !w->parent;
+    FillSolid(hdc, cap, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    HFONT old = static_cast<HFONT>(SelectObject(hdc, CaptionFont()));
+    RECT tr{cap.left + 4, cap.top, cap.right - 4, cap.bottom};
+    DrawTextIn(hdc, w->text, tr, RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE, GetSysColor(COLOR_CAPTIONTEXT));
+    SelectObject(hdc, old);
+  }
+  ReleaseDC(hwnd, hdc);
+}
+
+// Pre-order walk for the first window waiting for its paint.
+HWND FirstPending(HWND hwnd, DWORD tid, const std::set<HWND>* skip = nullptr) {
+  auto w = FindWindowObject(hwnd);
+  if (!w || w->destroying || !(w->style & WS_VISIBLE)) return nullptr;
+  if (w->invalid && (tid == 0 || w->tid == tid) && !(skip && skip->count(hwnd))) return hwnd;
+  auto kids = ChildrenOf(hwnd);
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (HWND h = FirstPending(*it, tid, skip)) return h;
+  return nullptr;
 }
 
 void HintOwner(DWORD tid) {
@@ -175,44 +223,42 @@ HDC WindowDc(HWND hwnd, bool wholeWindow) {
   return hdc;
 }
 
-void PaintTree(HWND hwnd) {
+void DeliverPaint(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
-  if (!w || !(w->style & WS_VISIBLE)) return;
-  // Frame and caption, drawn by the system as Windows does for the non-client area.
-  HDC hdc = WindowDc(hwnd, true);
-  if (hdc) {
-    RECT all{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    RECT c = ClientRectInWindow(*w);
-    bool dlgFrame = (w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME) || (w->style & WS_THICKFRAME);
-    if (dlgFrame) {
-      FillSolid(hdc, all, GetSysColor(COLOR_BTNFACE));
-      DrawEdge3d(hdc, all, false);
-    } else if (w->style & WS_BORDER) {
-      FrameSolid(hdc, all, GetSysColor(COLOR_WINDOWFRAME));
-    }
-    if (w->exStyle & WS_EX_CLIENTEDGE) {
-      RECT e{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
-      DrawEdge3d(hdc, e, true);
-    } else if (w->exStyle & WS_EX_STATICEDGE) {
-      RECT e{c.left - 1, c.top - 1, c.right + 1, c.bottom + 1};
-      FrameSolid(hdc, e, GetSysColor(COLOR_BTNSHADOW));
-    }
-    if ((w->style & WS_CAPTION) == WS_CAPTION) {
-      RECT cap{c.left, c.top - GetSystemMetrics(SM_CYCAPTION), c.right, c.top - 1};
-      bool active = GetActiveWindow() == hwnd || !w->parent;
-      FillSolid(hdc, cap, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-      HFONT old = static_cast<HFONT>(SelectObject(hdc, DefaultGuiFont()));
-      RECT tr{cap.left + 4, cap.top, cap.right - 4, cap.bottom};
-      DrawTextIn(hdc, w->text, tr, RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE, GetSysColor(COLOR_CAPTIONTEXT));
-      SelectObject(hdc, old);
-    }
-    ReleaseDC(hwnd, hdc);
+  if (!w) return;
+  bool frame;
+  {
+    std::lock_guard lock(UserLock());
+    frame = w->frameNeeded;
+    w->frameNeeded = false;
   }
-  MarkInvalid(*w, nullptr, true);
+  if (frame) DrawFrame(hwnd);
   Send(hwnd, WM_PAINT);
-  // Bottom of the z-order first, so windows higher up end on top.
-  auto kids = ChildrenOf(hwnd);
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) PaintTree(*it);
+  // A procedure that did not paint would be asked again for ever; Windows validates it.
+  if (auto still = FindWindowObject(hwnd); still && still->invalid) {
+    std::lock_guard lock(UserLock());
+    still->invalid = false;
+    still->eraseNeeded = false;
+  }
+}
+
+HWND NextPaintPending(DWORD tid, HWND within) {
+  if (within) return IsVisibleChain(within) ? FirstPending(within, tid) : nullptr;
+  for (HWND top : TopLevelWindows())
+    if (HWND h = FirstPending(top, tid)) return h;
+  return nullptr;
+}
+
+void PaintTree(HWND top, bool all) {
+  if (!FindWindowObject(top)) return;
+  if (all) InvalidateWindow(top, nullptr, true, true);
+  // Each window paints once per pass; a window that invalidates itself while painting waits
+  // for the next render rather than holding this one for ever.
+  std::set<HWND> painted;
+  while (HWND h = FirstPending(top, 0, &painted)) {
+    painted.insert(h);
+    DeliverPaint(h);
+  }
 }
 
 }  // namespace winplat::user
@@ -234,13 +280,43 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 }
 
 BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
-  (void)rect;
   auto w = FindWindowObject(hwnd);
   if (!w) return FALSE;
   std::lock_guard lock(UserLock());
+  if (!w->invalid) return TRUE;
+  RECT& u = w->invalidRect;
+  if (rect) {
+    RECT v{std::max(u.left, rect->left), std::max(u.top, rect->top), std::min(u.right, rect->right), std::min(u.bottom, rect->bottom)};
+    if (v.right <= v.left || v.bottom <= v.top) return TRUE;  // nothing of the update area
+    // The update area is one rectangle: what is left of it is kept when it still is one,
+    // and the whole of it when the cut leaves a hole or a corner.
+    bool fullWidth = v.left == u.left && v.right == u.right, fullHeight = v.top == u.top && v.bottom == u.bottom;
+    if (!(fullWidth && fullHeight)) {
+      if (fullWidth && v.top == u.top) u.top = v.bottom;
+      else if (fullWidth && v.bottom == u.bottom) u.bottom = v.top;
+      else if (fullHeight && v.left == u.left) u.left = v.right;
+      else if (fullHeight && v.right == u.right) u.right = v.left;
+      return TRUE;
+    }
+  }
   w->invalid = false;
   w->eraseNeeded = false;
   return TRUE;
+}
+
+BOOL WINAPI InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  if (!region) return InvalidateRect(hwnd, nullptr, erase);
+  RECT box;
+  if (GetRgnBox(region, &box) == ERROR) return FALSE;
+  if (box.right <= box.left || box.bottom <= box.top) return FindWindowObject(hwnd) ? TRUE : FALSE;
+  return InvalidateRect(hwnd, &box, erase);
+}
+
+BOOL WINAPI ValidateRgn(HWND hwnd, HRGN region) {
+  if (!region) return ValidateRect(hwnd, nullptr);
+  RECT box;
+  if (GetRgnBox(region, &box) == ERROR) return FALSE;
+  return ValidateRect(hwnd, &box);
 }
 
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
@@ -255,7 +331,7 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 BOOL WINAPI UpdateWindow(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
   if (!w) return FALSE;
-  if (w->invalid && IsVisibleChain(hwnd)) Send(hwnd, WM_PAINT);
+  if (w->invalid && IsVisibleChain(hwnd)) DeliverPaint(hwnd);
   for (HWND c : ChildrenOf(hwnd)) UpdateWindow(c);
   return TRUE;
 }
@@ -290,6 +366,8 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->invalid = false;
     w->eraseNeeded = false;
   }
+  // Drawing reaches the update area only.
+  IntersectClipRect(hdc, ps->rcPaint.left, ps->rcPaint.top, ps->rcPaint.right, ps->rcPaint.bottom);
   ps->hdc = hdc;
   ps->fErase = erase ? TRUE : FALSE;
   if (erase) ps->fErase = Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc)) ? FALSE : TRUE;

@@ -3,6 +3,8 @@
 #include <winplat/clock.h>
 #include <winplat/user_window.h>
 
+#include <algorithm>
+
 using namespace winplat;
 using namespace winplat::user;
 
@@ -61,6 +63,28 @@ bool Robot::Click(int id) {
   LPARAM at = MAKELPARAM(rc.right / 2, rc.bottom / 2);
   Post(c, WM_LBUTTONDOWN, MK_LBUTTON, at);
   Post(c, WM_LBUTTONUP, 0, at);
+  Pump();
+  return true;
+}
+
+bool Robot::ClickAt(int id, POINT at) {
+  HWND c = Item(id);
+  if (!c || !IsWindowVisible(c) || !IsWindowEnabled(c)) return false;
+  LPARAM where = MAKELPARAM(at.x, at.y);
+  Post(c, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  Post(c, WM_LBUTTONUP, 0, where);
+  Pump();
+  return true;
+}
+
+bool Robot::PressChord(UINT modifier, UINT vk) {
+  HWND f = Focus();
+  if (!f) f = window_;
+  if (!IsWindow(f)) return false;
+  Post(f, WM_KEYDOWN, modifier, 1);
+  Post(f, WM_KEYDOWN, vk, 1);
+  Post(f, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
+  Post(f, WM_KEYUP, modifier, static_cast<LPARAM>(0xC0000001));
   Pump();
   return true;
 }
@@ -133,9 +157,38 @@ void Robot::OnNextDialog(std::function<void(Robot&)> script) {
   });
 }
 
+namespace {
+// The calling thread's own next timer: the clock knows only the deadlines of threads that
+// wait, and this one is busy advancing.
+uint64_t OwnNextTimer() {
+  std::lock_guard lock(UserLock());
+  uint64_t due = kNoDeadline;
+  for (const auto& t : CurrentQueueLocked().timers) due = std::min(due, t.due);
+  return due;
+}
+}  // namespace
+
 void Robot::Advance(DWORD ms) {
-  clock_testing::Advance(ms);
-  Pump();
+  if (!clock_testing::IsDriven()) {
+    Pump();
+    return;
+  }
+  auto w = FindWindowObject(window_);
+  bool own = !w || w->tid == CurrentTid();
+  const uint64_t target = ClockNowMs() + ms;
+  // Stops at each of this thread's timers and each other thread's deadline on the way, so
+  // that this thread takes what falls due at the moment it falls due.
+  uint64_t lastStop = kNoDeadline;
+  for (;;) {
+    uint64_t now = ClockNowMs();
+    uint64_t stop = target;
+    if (own) stop = std::max(now, std::min({target, OwnNextTimer(), clock_testing::NextDeadline()}));
+    if (stop == lastStop && stop == now) stop = target;  // a timer nothing takes: go on
+    lastStop = stop;
+    clock_testing::Advance(stop - now);
+    Pump();
+    if (ClockNowMs() >= target) break;
+  }
 }
 
 bool Robot::Render(testing::Image* out) const { return testing::RenderWindow(GetAncestor(window_, GA_ROOT), out); }

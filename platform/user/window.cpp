@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <win/process.h>
 
 using namespace winplat;
@@ -384,7 +385,13 @@ BOOL WINAPI IsWindow(HWND hwnd) {
   return std::dynamic_pointer_cast<Window>(o) != nullptr;
 }
 
-BOOL WINAPI IsWindowVisible(HWND hwnd) { return FindWindowObject(hwnd) && IsVisibleChain(hwnd); }
+BOOL WINAPI IsWindowVisible(HWND hwnd) {
+  if (auto r = FindRemoteWindow(hwnd)) {
+    RemoteInfo info;
+    return ReadRemote(*r, &info) && (info.style & WS_VISIBLE) ? TRUE : FALSE;
+  }
+  return FindWindowObject(hwnd) && IsVisibleChain(hwnd);
+}
 
 BOOL WINAPI IsChild(HWND parent, HWND hwnd) {
   for (HWND p = ParentOf(hwnd); p; p = ParentOf(p))
@@ -477,6 +484,12 @@ HWND WINAPI GetDesktopWindow(void) {
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+  if (auto r = FindRemoteWindow(hwnd)) {
+    RemoteInfo info;
+    if (!ReadRemote(*r, &info)) return 0;
+    if (processId) *processId = info.pid;
+    return info.tid;
+  }
   auto w = FindWindowObject(hwnd);
   if (!w) return 0;
   if (processId) *processId = GetCurrentProcessId();
@@ -523,7 +536,7 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     auto w = FindWindowObject(t);
     if (!w || w->destroying) continue;
     if (cls && !EqualsNoCase(w->cls->name, *cls)) continue;
-    if (title && w->text != *title) continue;
+    if (title && !EqualsNoCase(w->text, *title)) continue;
     return t;
   }
   HWND remote = FindRemoteTopLevel(cls ? &*cls : nullptr, title ? &*title : nullptr);
@@ -540,7 +553,23 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 // ---- Text --------------------------------------------------------------------------------------
 
+namespace {
+// Another process's title, as its entry has it (Windows reads it without a message too).
+std::optional<std::u16string> RemoteTitle(HWND hwnd) {
+  auto r = FindRemoteWindow(hwnd);
+  RemoteInfo info;
+  if (!r || !ReadRemote(*r, &info)) return std::nullopt;
+  return info.title;
+}
+}  // namespace
+
 int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int count) {
+  if (auto title = RemoteTitle(hwnd)) {
+    if (!text || count <= 0) return 0;
+    int copied = 0;
+    CopyOut(*title, text, count, &copied);
+    return copied;
+  }
   if (!FindWindowObject(hwnd)) return 0;
   if (!text || count <= 0) return 0;
   text[0] = 0;
@@ -548,6 +577,14 @@ int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int count) {
 }
 
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int count) {
+  if (auto title = RemoteTitle(hwnd)) {
+    if (!text || count <= 0) return 0;
+    std::string a = WideToAnsi(*title);
+    size_t n = std::min(a.size(), static_cast<size_t>(count - 1));
+    std::memcpy(text, a.data(), n);
+    text[n] = 0;
+    return static_cast<int>(n);
+  }
   if (!FindWindowObject(hwnd)) return 0;
   if (!text || count <= 0) return 0;
   text[0] = 0;
@@ -555,11 +592,13 @@ int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int count) {
 }
 
 int WINAPI GetWindowTextLengthW(HWND hwnd) {
+  if (auto title = RemoteTitle(hwnd)) return static_cast<int>(title->size());
   if (!FindWindowObject(hwnd)) return 0;
   return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 int WINAPI GetWindowTextLengthA(HWND hwnd) {
+  if (auto title = RemoteTitle(hwnd)) return static_cast<int>(WideToAnsi(*title).size());
   if (!FindWindowObject(hwnd)) return 0;
   return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }

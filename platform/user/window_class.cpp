@@ -127,6 +127,7 @@ void RegisterScrollBarClass();
 void RegisterDialogClass();
 void RegisterProgressClass();
 void RegisterUpDownClass();
+void RegisterTabClass();
 void ResetWindowState();
 
 void RegisterSystemClasses() {
@@ -141,6 +142,7 @@ void RegisterSystemClasses() {
     RegisterDialogClass();
     RegisterProgressClass();
     RegisterUpDownClass();
+    RegisterTabClass();
     OnMachineReload([] {
       ResetWindowState();
       std::lock_guard lock(ClassLock());

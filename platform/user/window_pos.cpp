@@ -1,4 +1,5 @@
 // Position, size, visibility and enabled state of windows.
+#include <winplat/user_remote.h>
 #include <winplat/user_window.h>
 
 #include <win/system.h>
@@ -14,8 +15,22 @@ namespace {
 void MoveInZOrder(HWND hwnd, HWND after) {
   auto w = FindWindowObject(hwnd);
   if (!w) return;
-  // Only top-level windows need an order here; a dialog's children keep their tab order.
-  if (w->parent) return;
+  if (w->parent) {
+    // A child moves behind the sibling named (as a property sheet puts a page after its tab
+    // control, which sets the tab order) or to the bottom; HWND_TOP leaves a dialog's tab
+    // order alone.
+    if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST || after == hwnd) return;
+    auto p = FindWindowObject(w->parent);
+    if (!p) return;
+    std::lock_guard lock(UserLock());
+    auto& kids = p->children;
+    auto at = std::find(kids.begin(), kids.end(), after);
+    if (after != HWND_BOTTOM && at == kids.end()) return;
+    kids.erase(std::remove(kids.begin(), kids.end(), hwnd), kids.end());
+    at = after == HWND_BOTTOM ? kids.end() : std::find(kids.begin(), kids.end(), after) + 1;
+    kids.insert(at, hwnd);
+    return;
+  }
   if (after == HWND_TOPMOST) w->topmost = true;
   else if (after == HWND_NOTOPMOST) w->topmost = false;
 }
@@ -62,6 +77,10 @@ BOOL WINAPI BringWindowToTop(HWND hwnd) {
 }
 
 BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
+  if (auto r = FindRemoteWindow(hwnd)) {
+    LRESULT was = 0;
+    return CommandRemote(*r, RemoteCommand::Show, static_cast<WPARAM>(cmd), kRemoteCommandTimeoutMs, &was) && was ? TRUE : FALSE;
+  }
   auto w = FindWindowObject(hwnd);
   if (!w) return FALSE;
   bool was = (w->style & WS_VISIBLE) != 0;
@@ -76,15 +95,29 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (show) InvalidateWindow(hwnd, nullptr, true, true);
   }
-  if (!w->parent && IsWindow(hwnd)) {
-    bool activate = show && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE;
+  if (!IsWindow(hwnd)) return was;
+  // Minimising keeps the window visible as an icon; restoring or showing it normally ends that.
+  bool minimize = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE;
+  bool restore = cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT;
+  bool wasMinimized = (w->style & WS_MINIMIZE) != 0;
+  if ((minimize && !wasMinimized) || (restore && wasMinimized)) {
+    if (minimize) w->style |= WS_MINIMIZE;
+    else w->style &= ~WS_MINIMIZE;
+    RECT c = ClientRectInWindow(*w);
+    Send(hwnd, WM_SIZE, minimize ? SIZE_MINIMIZED : SIZE_RESTORED,
+         minimize ? 0 : MAKELPARAM(c.right - c.left, c.bottom - c.top));
+    if (!IsWindow(hwnd)) return was;
+  }
+  if (!w->parent) UpdateTopLevel(*w);
+  if (!w->parent) {
+    bool activate = show && !minimize && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE;
     if (activate) SetActiveWindow(hwnd);
-    else if (!show && GetActiveWindow() == hwnd) {
+    else if ((!show || cmd == SW_MINIMIZE || cmd == SW_FORCEMINIMIZE) && GetActiveWindow() == hwnd) {
       // Hiding the active window hands activation to the owner, if any.
       if (w->owner && IsWindowVisible(w->owner)) SetActiveWindow(w->owner);
       else SetActiveWindow(nullptr);
     }
-  } else if (!show && IsWindow(hwnd)) {
+  } else if (!show) {
     HWND f = GetFocus();
     if (f && (f == hwnd || IsChild(hwnd, f))) SetFocusInternal(w->parent);
   }
@@ -194,4 +227,13 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
 BOOL WINAPI IsWindowEnabled(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
   return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsIconic(HWND hwnd) {
+  if (auto r = FindRemoteWindow(hwnd)) {
+    RemoteInfo info;
+    return ReadRemote(*r, &info) && (info.style & WS_MINIMIZE) ? TRUE : FALSE;
+  }
+  auto w = FindWindowObject(hwnd);
+  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
 }

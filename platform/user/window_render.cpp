@@ -16,10 +16,12 @@ bool RenderWindow(HWND topLevel, Image* out) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  // A hidden window is drawn as if it were shown.
+  // What the live surface shows: the paints still pending are delivered in the message
+  // loop's order, and nothing painted already is painted over. A window never shown is
+  // drawn whole, as if it were.
   bool hidden = !(w->style & WS_VISIBLE);
   if (hidden) w->style |= WS_VISIBLE;
-  PaintTree(topLevel);
+  PaintTree(topLevel, hidden || !w->surface);
   if (hidden) w->style &= ~WS_VISIBLE;
   if (!w->surface || !w->surfaceBits) return false;
   out->width = w->surfaceSize.cx;

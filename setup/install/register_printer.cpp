@@ -223,8 +223,11 @@ BOOL RegisterUsbDriver(InstallJob& job) {
 
 UINT UsbWaitWorker(LPVOID parameter) {
   auto& job = *static_cast<InstallJob*>(parameter);
+  return AdaptNewPrinter(job, ModelPrinters(kModelName));
+}
+
+UINT AdaptNewPrinter(InstallJob& job, const std::vector<PrinterRow>& old) {
   auto& w = Wizard();
-  auto old = ModelPrinters(kModelName);
   std::vector<PrinterRow> now;
   for (;;) {
     if (job.stopEvent && WaitForSingleObject(job.stopEvent, 0) == WAIT_OBJECT_0) return 0;  // cancelled

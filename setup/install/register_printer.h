@@ -19,6 +19,8 @@ UINT UsbWaitWorker(LPVOID job);
 struct PrinterRow {
   std::string name, port;
 };
+// The wait itself, against the printers of the model that were there before.
+UINT AdaptNewPrinter(InstallJob& job, const std::vector<PrinterRow>& old);
 BOOL IsModelDriverInstalled(const char* driver);
 BOOL ModelPrinterNamed(const char* driver, const std::string& printer);
 std::vector<PrinterRow> ModelPrinters(const char* driver);

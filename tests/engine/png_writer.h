@@ -17,8 +17,8 @@ inline uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc = 0xFFFFFFFF) {
   return crc;
 }
 
-// Scan lines (top-down, packed as the colour type and depth say) as a PNG file.
-inline bool WritePngRows(const std::string& path, uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+// rows: top-down, already packed for the bit depth and colour type given.
+inline bool WritePngRows(const std::string& path, uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType,
                          const std::vector<std::vector<uint8_t>>& rows) {
   std::vector<uint8_t> raw;
   for (const auto& r : rows) {
@@ -50,7 +50,7 @@ inline bool WritePngRows(const std::string& path, uint32_t width, uint32_t heigh
   f.write("\x89PNG\r\n\x1a\n", 8);
   std::vector<uint8_t> ihdr = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
                                uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                               depth, colourType, 0, 0, 0};
+                               bitDepth, colourType, 0, 0, 0};
   chunk("IHDR", ihdr);
   chunk("IDAT", z);
   chunk("IEND", {});

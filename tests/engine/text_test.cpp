@@ -63,7 +63,8 @@ TEST(Fonts, FacesMapToInstalledFilesAndFallBack) {
     const char* file;
   } cases[] = {{u"Arial", 400, "LiberationSans-Regular.ttf"},  {u"arial", 700, "LiberationSans-Bold.ttf"},
                {u"Times New Roman", 400, "LiberationSerif-Regular.ttf"}, {u"Courier New", 400, "LiberationMono-Regular.ttf"},
-               {u"MS Shell Dlg", 400, "LiberationSans-Regular.ttf"}, {u"\u5B8B\u4F53", 400, "wqy-zenhei.ttc"},
+               {u"MS Shell Dlg", 400, "LiberationSans-Regular.ttf"}, {u"\u5B8B\u4F53", 400, "uming.ttc"},
+               {u"SimSun", 400, "uming.ttc"}, {u"\u65B0\u5B8B\u4F53", 400, "uming.ttc"}, {u"\u9ED1\u4F53", 400, "wqy-zenhei.ttc"},
                {u"HADRELFONT1", 700, "LiberationSans-Bold.ttf"},   {u"No Such Face", 400, "LiberationSans-Regular.ttf"}};
   for (const auto& c : cases) {
     winplat::engine::FontFile f;

@@ -17,12 +17,16 @@ namespace {
 const char kDecoder[] = "jbgtopbm85";
 
 std::string TempDir() {
-  static std::string dir = [] {
+  // Never destroyed: the exit handler that removes the folder still reads it.
+  static const std::string* dir = [] {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/rvjbig-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
+    auto* pattern = new std::string(std::string(base && *base ? base : "/tmp") + "/rvjbig-XXXXXX");
+    if (!mkdtemp(pattern->data())) pattern->clear();
+    // Each decode removes its own files; the folder goes when the program ends.
+    else std::atexit([] { rmdir(dir->c_str()); });
+    return pattern;
   }();
-  return dir;
+  return *dir;
 }
 
 int Run(const std::vector<std::string>& args) {

@@ -6,29 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "interface_fixture.h"
 
 namespace {
 
 // The printer interface library loaded from the machine's driver folder, as the spooler does.
-class DeviceCapabilitiesTest : public rvtest::MachineTest {
+class DeviceCapabilitiesTest : public prniftest::InterfaceTest {
  protected:
   void SetUp() override {
-    rvtest::MachineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(rvinstall::InstallModelPrinter(rvtest::BuildDir() / "package", u"RV4400", u"LPT1:", &error)) << error;
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer_, &all));
-    library_ = LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\DRIVERS\\W32X86\\3\\RV442pi.dll");
-    ASSERT_TRUE(library_) << GetLastError();
-    caps_ = reinterpret_cast<PFN_DrvDeviceCapabilities>(
-        reinterpret_cast<void*>(GetProcAddress(library_, "DrvDeviceCapabilities")));
+    prniftest::InterfaceTest::SetUp();
+    caps_ = Entry<PFN_DrvDeviceCapabilities>("DrvDeviceCapabilities");
     ASSERT_TRUE(caps_);
-  }
-  void TearDown() override {
-    if (library_) FreeLibrary(library_);
-    ClosePrinter(printer_);
-    rvtest::MachineTest::TearDown();
   }
   void AddCustom(const char16_t* name, LONG id) {
     FORM_INFO_1W f = {};
@@ -40,8 +28,6 @@ class DeviceCapabilitiesTest : public rvtest::MachineTest {
   DWORD Ask(DWORD capability, void* out = nullptr, DEVMODEW* dm = nullptr) {
     return caps_(printer_, const_cast<PWSTR>(u"RV4400"), static_cast<WORD>(capability), out, dm);
   }
-  HANDLE printer_ = nullptr;
-  HMODULE library_ = nullptr;
   PFN_DrvDeviceCapabilities caps_ = nullptr;
 };
 

@@ -17,7 +17,12 @@ const Bytes kPrefix = {0x00, 0x00};
 }  // namespace
 
 Bytes Framed(std::uint8_t type, const Bytes& payload) {
-  Bytes r = {0x0B, static_cast<std::uint8_t>(payload.size() + 4), type};
+  // Pushed one by one: GCC 12 at -O3 takes an insert behind a three-byte list for an overrun.
+  Bytes r;
+  r.reserve(payload.size() + 4);
+  r.push_back(0x0B);
+  r.push_back(static_cast<std::uint8_t>(payload.size() + 4));
+  r.push_back(type);
   Append(r, payload);
   unsigned sum = std::accumulate(r.begin(), r.end(), 0u);
   r.push_back(static_cast<std::uint8_t>(256 - (sum & 0xFF)));

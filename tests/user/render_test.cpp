@@ -5,6 +5,9 @@
 
 #include <png_writer.h>
 #include <win/test_robot.h>
+#include <winplat/user_window.h>
+
+#include <cstring>
 
 using namespace usertest;
 
@@ -70,6 +73,153 @@ TEST_F(Rendering, TheSettingsDialogPaintsItsFrameAndControls) {
   int mid = (pr.top + pr.bottom) / 2 - wr.top;
   EXPECT_EQ(img.At(pr.left + (pr.right - pr.left) / 2 - wr.left, mid), 0x000080u);
   EXPECT_NE(img.At(pr.right - 4 - wr.left, mid), 0x000080u);
+}
+
+// A dialog that paints a preview into a child through GetDC from its own WM_PAINT, in the
+// ways programs do it; the render must keep what the live surface shows.
+enum class PreviewPaint { AfterBeginPaint, WithoutBeginPaint };
+PreviewPaint g_previewPaint = PreviewPaint::AfterBeginPaint;
+constexpr COLORREF kPreview = RGB(200, 30, 30);
+
+void DrawPreview(HWND dialog) {
+  HWND p = GetDlgItem(dialog, IDC_PREVIEW);
+  HDC dc = GetDC(p);
+  RECT r;
+  GetClientRect(p, &r);
+  InflateRect(&r, -3, -3);
+  HBRUSH b = CreateSolidBrush(kPreview);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  ReleaseDC(p, dc);
+}
+
+INT_PTR CALLBACK PreviewDialogProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_PAINT:
+      if (g_previewPaint == PreviewPaint::AfterBeginPaint) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+      }
+      DrawPreview(hwnd);
+      return TRUE;
+    case WM_DRAWITEM: {
+      auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      HBRUSH b = CreateSolidBrush((di->itemState & ODS_DEFAULT) ? RGB(0, 90, 0) : RGB(120, 200, 120));
+      FillRect(di->hDC, &di->rcItem, b);
+      DeleteObject(b);
+      if (di->itemState & ODS_FOCUS) {
+        RECT f = di->rcItem;
+        InflateRect(&f, -3, -3);
+        DrawFocusRect(di->hDC, &f);
+      }
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+std::vector<uint32_t> LiveSurface(HWND top) {
+  auto w = winplat::user::FindWindowObject(top);
+  std::vector<uint32_t> px(static_cast<size_t>(w->surfaceSize.cx) * static_cast<size_t>(w->surfaceSize.cy));
+  std::memcpy(px.data(), w->surfaceBits, px.size() * sizeof(uint32_t));
+  for (auto& p : px) p &= 0x00FFFFFF;
+  return px;
+}
+
+TEST_F(Rendering, ARenderShowsWhatTheLiveSurfaceShows) {
+  struct Case {
+    const char* name;
+    PreviewPaint paint;
+    bool pumpFirst;    // the message loop painted before the render
+    bool invalidate;   // a later InvalidateRect without erasing, as a preview refresh does
+  };
+  const Case cases[] = {
+      {"painted by the loop, then rendered", PreviewPaint::AfterBeginPaint, true, false},
+      {"rendered before the loop ran", PreviewPaint::AfterBeginPaint, false, false},
+      {"refreshed without erase, handler skips BeginPaint", PreviewPaint::WithoutBeginPaint, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_previewPaint = c.paint;
+    HWND d = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_PREVIEW), nullptr, PreviewDialogProc, 0);
+    ASSERT_TRUE(d);
+    ShowWindow(d, SW_SHOW);
+    win::test::Robot robot(d);
+    if (c.pumpFirst) robot.Pump();
+    if (c.invalidate) {
+      InvalidateRect(d, nullptr, FALSE);
+      robot.Pump();
+    }
+    std::vector<uint32_t> live;
+    if (c.pumpFirst) live = LiveSurface(d);
+    winplat::user::testing::Image img;
+    ASSERT_TRUE(robot.Render(&img));
+    if (c.pumpFirst) {
+      EXPECT_TRUE(img.pixels == live);
+    }
+    RECT pr, wr;
+    GetWindowRect(GetDlgItem(d, IDC_PREVIEW), &pr);
+    GetWindowRect(d, &wr);
+    EXPECT_EQ(img.At((pr.left + pr.right) / 2 - wr.left, (pr.top + pr.bottom) / 2 - wr.top), 0xC81E1Eu);
+    // The frame around it is the static's own.
+    EXPECT_EQ(img.At(pr.left - wr.left, (pr.top + pr.bottom) / 2 - wr.top), 0x000000u);
+    DestroyWindow(d);
+  }
+}
+
+// The Song dialog with its owner-drawn default button and its painted preview, written as
+// a colour PNG for a person to look at; the controls sit where the template's dialog units
+// put them on the Song cell.
+TEST_F(Rendering, TheSongPreviewDialogRendersWhereItsTemplatePutsIt) {
+  g_previewPaint = PreviewPaint::AfterBeginPaint;
+  HWND d = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_PREVIEW), nullptr, PreviewDialogProc, 0);
+  ASSERT_TRUE(d);
+  ShowWindow(d, SW_SHOW);
+  win::test::Robot robot(d);
+  robot.Pump();
+  winplat::user::testing::Image img;
+  ASSERT_TRUE(robot.Render(&img));
+  enginetest::WriteRgbPng((rvtest::BuildDir() / "user_song_preview_dialog.png").string(), static_cast<uint32_t>(img.width),
+                          static_cast<uint32_t>(img.height), img.pixels);
+  struct Item {
+    int id;
+    RECT units;
+  } items[] = {{IDC_CAPTION, {7, 7, 97, 37}}, {IDC_PREVIEW, {105, 7, 193, 77}}, {IDC_SWATCH, {7, 45, 67, 65}},
+               {IDOK, {88, 89, 138, 103}}, {IDCANCEL, {143, 89, 193, 103}}};
+  for (auto& it : items) {
+    SCOPED_TRACE(it.id);
+    RECT want = it.units, got;
+    MapDialogRect(d, &want);
+    GetWindowRect(GetDlgItem(d, it.id), &got);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&got), 2);
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.bottom, want.bottom);
+  }
+  RECT cell{0, 0, 4, 8};
+  MapDialogRect(d, &cell);
+  EXPECT_EQ(cell.bottom, 12);
+  // The swatch has the focus and the default mark (dark green); OK lost the mark.
+  RECT sw, wr;
+  GetWindowRect(GetDlgItem(d, IDC_SWATCH), &sw);
+  GetWindowRect(d, &wr);
+  EXPECT_EQ(img.At(sw.left + 1 - wr.left, sw.top + 1 - wr.top), 0x005A00u);
+  EXPECT_EQ(SendDlgItemMessageW(d, IDOK, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0);
+  // The 28-character sentence wraps between ideographs into the label's 30 dialog units.
+  RECT lr;
+  GetWindowRect(GetDlgItem(d, IDC_CAPTION), &lr);
+  int rowsWithInk = 0;
+  for (int y = lr.top; y < lr.bottom; ++y) {
+    bool ink = false;
+    for (int x = lr.left; x < lr.right && !ink; ++x) ink = Dark(img.At(x - wr.left, y - wr.top));
+    rowsWithInk += ink;
+  }
+  EXPECT_GT(rowsWithInk, 2 * 9);  // more than one line of ideographs
+  DestroyWindow(d);
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ TEST_F(Windows, FindWindowMatchesClassAndTitleOfTopLevelWindows) {
   EXPECT_EQ(FindWindowW(reinterpret_cast<LPCWSTR>(kLogClass), u"Beta"), b);
   EXPECT_EQ(FindWindowA("rvlogwindow", "Alpha"), a);  // class names ignore case
   EXPECT_EQ(FindWindowW(nullptr, u"Beta"), b);          // children are not searched
-  EXPECT_EQ(FindWindowW(nullptr, u"beta"), nullptr);    // titles compare exactly
+  EXPECT_EQ(FindWindowW(nullptr, u"beta"), b);          // titles ignore case too
   SetWindowTextW(b, u"Gamma");
   EXPECT_EQ(FindWindowW(nullptr, u"Gamma"), b);
 }

@@ -22,9 +22,15 @@ std::optional<std::string> DiskFileSystem::Read(const std::string& path) {
 
 std::string Diagnostic::Format() const {
   std::string out = file;
-  if (!file.empty() && line > 0) out += ":" + std::to_string(line);
+  // Appended piece by piece: GCC 12 at -O3 sees an overlapping copy in ":" + std::to_string().
+  if (!file.empty() && line > 0) {
+    out += ':';
+    out += std::to_string(line);
+  }
   if (!out.empty()) out += ": ";
-  return out + "error: " + message;
+  out += "error: ";
+  out += message;
+  return out;
 }
 
 Result Compile(const std::string& scriptPath, const Options& options, FileSystem& files) {

@@ -1,5 +1,6 @@
 #include "system_tools.h"
 
+#include <winplat/host_files.h>
 #include <winplat/machine.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
@@ -26,9 +27,9 @@ bool InstallSystemTools(const std::filesystem::path& from, std::string* error) {
       *error = "no folder " + winplat::ToUtf8(folder) + " on the machine";
       return false;
     }
-    fs::copy_file(source, target->host, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      *error = "cannot copy " + source.string() + ": " + ec.message();
+    // A new file renamed over the old one: a running copy keeps its own.
+    if (DWORD failed = winplat::ReplaceFileWithCopy(target->host, source)) {
+      *error = "cannot copy " + source.string() + " (error " + std::to_string(failed) + ")";
       return false;
     }
   }

@@ -1,6 +1,9 @@
 #include "model_printer.h"
 
+#include <error_text.h>
 #include <win/windows.h>
+#include <winplat/host_files.h>
+#include <winplat/machine.h>
 #include <winplat/paths.h>
 #include <winplat/text.h>
 
@@ -23,46 +26,67 @@ std::u16string DriverFolder() {
 
 bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16string& printerName,
                          const std::u16string& portName, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(packageDir, ec)) {
+    *error = "no package folder " + packageDir.string();
+    return false;
+  }
+  // Refused before any file is touched: the installed driver stays as it is.
+  if (!winplat::Machine().isAdmin) {
+    *error = "installing a printer driver needs an administrator (error " + std::to_string(ERROR_ACCESS_DENIED) + ")";
+    return false;
+  }
   std::u16string folder = DriverFolder();
   auto target = winplat::ResolveWinPath(folder);
   if (folder.empty() || !target) {
     *error = "no printer-driver folder on this machine";
     return false;
   }
-  std::error_code ec;
   std::filesystem::create_directories(target->host, ec);
   for (const char16_t* file : kDriverFiles) {
     auto source = packageDir / winplat::ToUtf8(file);
     auto dest = target->host / winplat::ToUtf8(file);
-    if (std::filesystem::exists(source)) {
-      std::filesystem::copy_file(source, dest, std::filesystem::copy_options::overwrite_existing, ec);
-    } else if (!std::filesystem::exists(dest)) {
-      FILE* f = fopen(dest.c_str(), "wb");
-      if (f) fclose(f);
-    }
-    if (ec) {
-      *error = "cannot copy " + source.string() + ": " + ec.message();
+    // Printing processes may have the old file mapped: a new file is renamed over it, never
+    // rewritten in place.
+    DWORD failed = ERROR_SUCCESS;
+    if (std::filesystem::exists(source, ec)) failed = winplat::ReplaceFileWithCopy(dest, source);
+    else if (!std::filesystem::exists(dest, ec)) failed = winplat::ReplaceFileWithBytes(dest, "");
+    if (failed) {
+      *error = "cannot install " + dest.string() + ": " + rvtool::ErrorText(failed);
       return false;
     }
   }
-  auto full = [&](const char16_t* leaf) { return folder + u"\\" + leaf; };
-  std::u16string driver = full(u"RV442dr.dll"), data = full(u"RV442.dat"), config = full(u"RV442pi.dll"),
-                 help = full(u"RV442ui.hlp");
-  std::u16string dependents = std::u16string(u"RV442ui.dll") + u'\0' + u"RV442rc.dll" + u'\0' + u"RV44xWM.dat" + u'\0' +
-                              u"RV442lm.dll" + u'\0' + u'\0';
-  std::u16string name = kModelName, env = u"Windows NT x86", monitor = u"Hadrel RV4400 Language Monitor";
+  DriverRegistration driver;
+  driver.name = kModelName;
+  driver.environment = u"Windows NT x86";
+  driver.folder = folder;
+  driver.driver = u"RV442dr.dll";
+  driver.data = u"RV442.dat";
+  driver.config = u"RV442pi.dll";
+  driver.help = u"RV442ui.hlp";
+  driver.dependents = std::u16string(u"RV442ui.dll") + u'\0' + u"RV442rc.dll" + u'\0' + u"RV44xWM.dat" + u'\0' +
+                      u"RV442lm.dll" + u'\0' + u'\0';
+  driver.monitor = u"Hadrel RV4400 Language Monitor";
+  return RegisterDriverAndPrinter(driver, printerName, portName, error);
+}
+
+bool RegisterDriverAndPrinter(const DriverRegistration& d, const std::u16string& printerName,
+                              const std::u16string& portName, std::string* error) {
+  auto full = [&](const std::u16string& leaf) { return d.folder + u"\\" + leaf; };
+  std::u16string name = d.name, env = d.environment, driver = full(d.driver), data = full(d.data),
+                 config = full(d.config), help = full(d.help), dependents = d.dependents, monitor = d.monitor;
   DRIVER_INFO_3W info = {};
-  info.cVersion = 3;
+  info.cVersion = d.version;
   info.pName = name.data();
   info.pEnvironment = env.data();
   info.pDriverPath = driver.data();
   info.pDataFile = data.data();
   info.pConfigFile = config.data();
   info.pHelpFile = help.data();
-  info.pDependentFiles = dependents.data();
-  info.pMonitorName = monitor.data();
+  info.pDependentFiles = dependents.empty() ? nullptr : dependents.data();
+  info.pMonitorName = monitor.empty() ? nullptr : monitor.data();
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) {
-    *error = "AddPrinterDriver failed with error " + std::to_string(GetLastError());
+    *error = "cannot add the driver \"" + winplat::ToUtf8(name) + "\": " + rvtool::ErrorText(GetLastError());
     return false;
   }
   std::u16string printer = printerName, port = portName, processor = u"WinPrint", datatype = u"RAW";
@@ -74,7 +98,8 @@ bool InstallModelPrinter(const std::filesystem::path& packageDir, const std::u16
   p.pDatatype = datatype.data();
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
   if (!h) {
-    *error = "AddPrinter failed with error " + std::to_string(GetLastError());
+    *error = "cannot add the printer \"" + winplat::ToUtf8(printer) + "\" on port \"" + winplat::ToUtf8(port) +
+             "\": " + rvtool::ErrorText(GetLastError());
     return false;
   }
   ClosePrinter(h);

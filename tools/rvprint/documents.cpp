@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace rvprint {
 
@@ -28,6 +29,26 @@ HFONT Font(const Page& p, const char16_t* face, double points, int angleTenths, 
 }
 
 void Text(HDC dc, int x, int y, const std::u16string& s) { TextOutW(dc, x, y, s.c_str(), static_cast<int>(s.size())); }
+
+// The whole file, or false with a message: a folder or an unreadable file is refused
+// before anything is printed.
+bool ReadWhole(const std::string& path, std::string* bytes, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *error = path + (std::filesystem::exists(path, ec) ? ": not a file" : ": no such file");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  if (!in || !(all << in.rdbuf())) {
+    // An empty file reads nothing and is still a file.
+    if (in && std::filesystem::file_size(path, ec) == 0 && !ec) return bytes->clear(), true;
+    *error = "cannot read " + path;
+    return false;
+  }
+  *bytes = std::move(all).str();
+  return true;
+}
 
 bool Fail(std::string* error, const std::string& what) {
   *error = what + " (error " + std::to_string(GetLastError()) + ")";
@@ -126,12 +147,8 @@ bool PrintSample(HDC dc, std::string* error) {
 }
 
 bool PrintTextFile(HDC dc, const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string bytes;
+  if (!ReadWhole(path, &bytes, error)) return false;
   std::u16string text = winplat::AnsiToWide(bytes);
   Page p = PageOf(dc);
   HFONT f = Font(p, u"Courier New", 10, 0);
@@ -172,15 +189,15 @@ bool PrintTextFile(HDC dc, const std::string& path, std::string* error) {
 }
 
 bool PrintImageFile(HDC dc, const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), {});
+  std::string bytes;
+  if (!ReadWhole(path, &bytes, error)) return false;
+  std::vector<BYTE> file(bytes.begin(), bytes.end());
   BITMAPFILEHEADER fh;
   BITMAPINFOHEADER ih;
   auto bad = [&](const char* why) {
     *error = path + ": " + why;
     return false;
   };
-  if (!in.eof() && file.empty()) return bad("cannot be read");
   if (file.size() < sizeof fh + sizeof ih) return bad("too short for a BMP file");
   std::memcpy(&fh, file.data(), sizeof fh);
   std::memcpy(&ih, file.data() + sizeof fh, sizeof ih);

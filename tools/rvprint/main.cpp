@@ -5,8 +5,57 @@
 #include <winplat/text.h>
 
 #include <cstdio>
+#include <exception>
 
-int main(int argc, char** argv) {
+namespace {
+
+// Why the spooler holds the job, from its queue entry; empty when the job is not queued.
+std::string HeldReason(const std::u16string& printerName, DWORD job) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) return {};
+  std::string reason;
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  if (needed && EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buffer.data(), needed, &needed, &count)) {
+    auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+      if (jobs[i].JobId == job)
+        reason = jobs[i].pStatus ? winplat::ToUtf8(jobs[i].pStatus) : (jobs[i].Status & JOB_STATUS_PAUSED) ? "paused" : "queued";
+  }
+  ClosePrinter(printer);
+  return reason;
+}
+
+// The document itself; the caller reports. `dc` has a started document when *job > 0.
+bool PrintDocuments(HDC dc, const rvprint::Options& o, int* job, std::string* error) {
+  DOCINFOW doc{sizeof doc, o.docName.c_str(), nullptr, nullptr, 0};
+  *job = StartDocW(dc, &doc);
+  if (*job <= 0) {
+    *error = "StartDoc failed (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  bool ok = true;
+  if (o.sample) ok = rvprint::PrintSample(dc, error);
+  for (const auto& f : o.textFiles)
+    if (ok) ok = rvprint::PrintTextFile(dc, f, error);
+  for (const auto& f : o.imageFiles)
+    if (ok) ok = rvprint::PrintImageFile(dc, f, error);
+  if (!ok) {
+    AbortDoc(dc);
+    return false;
+  }
+  if (EndDoc(dc) > 0) return true;
+  DWORD code = GetLastError();
+  std::string held = HeldReason(o.printer, static_cast<DWORD>(*job));
+  if (!held.empty())
+    *error = "job " + std::to_string(*job) + " was not printed: " + held + "; it stays in the queue";
+  else
+    *error = "EndDoc failed (error " + std::to_string(code) + "); job " + std::to_string(*job) + " was not printed";
+  return false;
+}
+
+int Run(int argc, char** argv) {
   rvprint::Options o;
   std::string error;
   if (!rvprint::ParseOptions(argc, argv, &o, &error)) {
@@ -15,8 +64,13 @@ int main(int argc, char** argv) {
   }
   HANDLE printer = nullptr;
   if (!OpenPrinterW(o.printer.data(), &printer, nullptr)) {
-    std::fprintf(stderr, "rvprint: no printer \"%s\" (error %u)\n", winplat::ToUtf8(o.printer).c_str(),
-                 static_cast<unsigned>(GetLastError()));
+    DWORD code = GetLastError();
+    if (code == ERROR_REGISTRY_CORRUPT || code == ERROR_REGISTRY_IO_FAILED)
+      std::fprintf(stderr, "rvprint: the machine's registry is %s (error %u)\n",
+                   code == ERROR_REGISTRY_CORRUPT ? "damaged" : "unreadable", static_cast<unsigned>(code));
+    else
+      std::fprintf(stderr, "rvprint: no printer \"%s\" (error %u)\n", winplat::ToUtf8(o.printer).c_str(),
+                   static_cast<unsigned>(code));
     return 1;
   }
   std::vector<BYTE> devMode;
@@ -28,31 +82,47 @@ int main(int argc, char** argv) {
   }
   HDC dc = CreateDCW(u"WINSPOOL", o.printer.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(devMode.data()));
   if (!dc) {
-    std::fprintf(stderr, "rvprint: the printer's driver did not start (error %u)\n", static_cast<unsigned>(GetLastError()));
+    DWORD code = GetLastError();
+    if (code == ERROR_INVALID_FORM_SIZE)
+      std::fprintf(stderr,
+                   "rvprint: the printer cannot print a page of this size (error %u): its job stream takes raster "
+                   "lines of at most 30720 pixels and a paper of at most 65535 pixels each way, and the page needs "
+                   "a printable area inside its margins\n",
+                   static_cast<unsigned>(code));
+    else
+      std::fprintf(stderr, "rvprint: the printer's driver did not start (error %u)\n", static_cast<unsigned>(code));
     return 1;
   }
-  DOCINFOW doc{sizeof doc, o.docName.c_str(), nullptr, nullptr, 0};
-  int job = StartDocW(dc, &doc);
-  bool ok = job > 0;
-  if (!ok) error = "StartDoc failed (error " + std::to_string(GetLastError()) + ")";
-  if (ok && o.sample) ok = rvprint::PrintSample(dc, &error);
-  for (const auto& f : o.textFiles)
-    if (ok) ok = rvprint::PrintTextFile(dc, f, &error);
-  for (const auto& f : o.imageFiles)
-    if (ok) ok = rvprint::PrintImageFile(dc, f, &error);
-  if (ok) {
-    if (EndDoc(dc) <= 0) {
-      ok = false;
-      error = "EndDoc failed (error " + std::to_string(GetLastError()) + ")";
-    }
-  } else if (job > 0) {
-    AbortDoc(dc);
+  int job = 0;
+  bool ok = false;
+  try {
+    ok = PrintDocuments(dc, o, &job, &error);
+  } catch (...) {
+    if (job > 0) AbortDoc(dc);  // the spool file goes with the job
+    DeleteDC(dc);
+    throw;
   }
   DeleteDC(dc);
   if (!ok) {
     std::fprintf(stderr, "rvprint: %s\n", error.c_str());
     return 1;
   }
-  std::printf("job %d printed\n", job);
+  // A job paused meanwhile by someone else waits in the queue: not printed yet.
+  std::string held = HeldReason(o.printer, static_cast<DWORD>(job));
+  if (!held.empty()) std::printf("job %d spooled; it waits in the queue (%s)\n", job, held.c_str());
+  else std::printf("job %d printed\n", job);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "rvprint: stopped: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "rvprint: stopped by an unexpected error\n");
+  }
+  return 1;
 }

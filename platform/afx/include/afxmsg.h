@@ -115,6 +115,16 @@ struct AFX_MSGMAP {
      return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(t_)->OnQueryDragIcon());                     \
    }},
 
+// BOOL OnEraseBkgnd(CDC* pDC): the device context of the message, attached for the call.
+#define ON_WM_ERASEBKGND()                                                                                 \
+  {WM_ERASEBKGND, 0, 0, 0, nullptr, [](CCmdTarget* t_, WPARAM w_, LPARAM) -> LRESULT {                     \
+     CDC dc_;                                                                                              \
+     dc_.Attach(reinterpret_cast<HDC>(w_));                                                                \
+     LRESULT r_ = static_cast<ThisClass*>(t_)->OnEraseBkgnd(&dc_);                                         \
+     dc_.Detach();                                                                                         \
+     return r_;                                                                                            \
+   }},
+
 #ifndef WM_QUERYDRAGICON
 #define WM_QUERYDRAGICON 0x0037
 #endif

@@ -12,7 +12,9 @@
 #include <afxmsg.h>
 #include <afxstr.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 // ---- Framework ids and constants ---------------------------------------------------------------
 #define AFX_IDS_APP_TITLE 0xE000
@@ -66,6 +68,71 @@ class CCmdTarget : public CObject {
   // The first entry, from this class's map through its bases', that takes the message
   // (for WM_COMMAND: the code and the id).
   const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message, UINT code, UINT id) const;
+};
+
+// ---- GDI objects and device contexts -----------------------------------------------------------
+
+// Owns its GDI object: deleted with the wrapper unless detached first.
+class CGdiObject : public CObject {
+ public:
+  CGdiObject() = default;
+  CGdiObject(const CGdiObject&) = delete;
+  CGdiObject& operator=(const CGdiObject&) = delete;
+  ~CGdiObject() override;
+
+  HGDIOBJ m_hObject = nullptr;
+  HGDIOBJ GetSafeHandle() const { return m_hObject; }
+  BOOL Attach(HGDIOBJ hObject);
+  HGDIOBJ Detach();
+  BOOL DeleteObject();
+};
+
+class CFont : public CGdiObject {
+ public:
+  BOOL CreateFontIndirect(const LOGFONTA* lpLogFont);
+  operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+  int GetLogFont(LOGFONTA* pLogFont) const;
+};
+
+// A device context; a CDC made by CreateCompatibleDC deletes it, one attached does not.
+class CDC : public CObject {
+ public:
+  CDC() = default;
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+  ~CDC() override;
+
+  HDC m_hDC = nullptr;
+  operator HDC() const { return m_hDC; }
+  HDC GetSafeHdc() const { return m_hDC; }
+  BOOL Attach(HDC hDC);
+  HDC Detach();
+  BOOL CreateCompatibleDC(CDC* pDC);
+
+  // The font that was selected before: a wrapper that lives as long as this object.
+  CFont* SelectObject(CFont* pFont);
+  SIZE GetTextExtent(LPCSTR lpszString, int nCount) const;
+  BOOL GetTextMetrics(LPTEXTMETRICA lpMetrics) const;
+  int GetClipBox(LPRECT lpRect) const;
+  COLORREF SetBkColor(COLORREF crColor);
+  COLORREF SetTextColor(COLORREF crColor);
+  // The rectangle in the colour; the background colour is left at it, as the framework does.
+  void FillSolidRect(LPCRECT lpRect, COLORREF clr);
+
+ private:
+  bool owned_ = false;
+  std::vector<std::unique_ptr<CFont>> previous_;
+};
+
+class CWnd;
+// The client area's device context of a window, released with the object.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* pWnd);
+  ~CClientDC() override;
+
+ private:
+  HWND hwnd_ = nullptr;
 };
 
 // ---- Windows -----------------------------------------------------------------------------------
@@ -143,6 +210,7 @@ class CWnd : public CCmdTarget {
   BOOL KillTimer(UINT_PTR nIDEvent);
   // A null caption is the application's name.
   int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
   void Invalidate(BOOL bErase = TRUE);
   void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
   void UpdateWindow();

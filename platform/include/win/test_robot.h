@@ -24,6 +24,8 @@ class Robot {
   // Mouse press and release in the middle of the control. False for a missing, hidden or
   // disabled control (which takes no mouse input).
   bool Click(int id);
+  // A mouse press and release at a point of the control's client area.
+  bool ClickAt(int id, POINT at);
   // Characters typed into the window with the keyboard focus.
   bool Type(std::u16string_view text);
   // Chooses the item with this text (any case) in a combo or list box, as a user does.
@@ -32,11 +34,15 @@ class Robot {
   bool PressEnter() { return PressKey(VK_RETURN); }
   bool PressEscape() { return PressKey(VK_ESCAPE); }
   bool PressTab(bool shift = false);
+  // A key pressed while a modifier (VK_CONTROL, VK_SHIFT, VK_MENU) is held down.
+  bool PressChord(UINT modifier, UINT vk);
   // A scroll bar's arrows, track and thumb (SB_* code; pos for the thumb codes).
   bool Scroll(int id, UINT code, int pos = 0);
   // An up-down control's up or down arrow.
   bool Spin(int id, bool up);
 
+  // The command the next popup menu chooses (0: it is dismissed).
+  void AnswerNextMenu(UINT command) { winplat::user::testing::QueueMenuChoice(command); }
   // Message boxes: the next answers, and what was asked so far.
   void AnswerNextMessageBox(int answer) { winplat::user::testing::QueueMessageBoxAnswer(answer); }
   std::vector<winplat::user::testing::MessageBoxRecord> MessageBoxes() const {
@@ -45,6 +51,14 @@ class Robot {
   // Runs on the dialog's thread once the next modal dialog is up; the robot given to the
   // script acts on that dialog.
   void OnNextDialog(std::function<void(Robot&)> script);
+
+  // Property sheets, the robot's window being the sheet: the page shown, a click on a tab.
+  HWND SheetPage() const;
+  bool SelectTab(int index);
+  // Help as a person asks for it: F1 on the control with the focus, and the caption's "?"
+  // followed by a click on a control (of the page shown, for a sheet). Both send WM_HELP.
+  bool PressF1();
+  bool ContextHelp(int id);
 
   // Moves the driven clock on (timers fire) and delivers what became due.
   void Advance(DWORD ms);

@@ -296,6 +296,7 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+#define SW_FORCEMINIMIZE 11
 
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
@@ -386,6 +387,13 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+#define WM_INITMENU 0x0116
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_MENUCHAR 0x0120
+#define WM_UNINITMENUPOPUP 0x0125
+#define WM_ENTERMENULOOP 0x0211
+#define WM_EXITMENULOOP 0x0212
 #define WM_ENTERIDLE 0x0121
 #define WM_CHANGEUISTATE 0x0127
 #define WM_UPDATEUISTATE 0x0128
@@ -468,6 +476,25 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F4 0x73
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_INSERT 0x2D
+#define VK_APPS 0x5D
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F5 0x74
+#define VK_F10 0x79
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
 
 // ---- Dialogs -----------------------------------------------------------------------------------
 #define DS_ABSALIGN 0x01L
@@ -598,6 +625,8 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define EM_SETREADONLY 0x00CF
 #define EM_GETPASSWORDCHAR 0x00D2
 #define EM_GETLIMITTEXT 0x00D5
+#define EM_POSFROMCHAR 0x00D6
+#define EM_CHARFROMPOS 0x00D7
 
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
@@ -653,22 +682,6 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define IDI_WARNING IDI_EXCLAMATION
 #define IDI_ERROR IDI_HAND
 #define IDI_INFORMATION IDI_ASTERISK
-#define IDC_ARROW ((LPCSTR)(ULONG_PTR)32512)
-#define IDC_IBEAM ((LPCSTR)(ULONG_PTR)32513)
-#define IDC_WAIT ((LPCSTR)(ULONG_PTR)32514)
-#define IDC_CROSS ((LPCSTR)(ULONG_PTR)32515)
-#define IDC_UPARROW ((LPCSTR)(ULONG_PTR)32516)
-#define IDC_SIZE ((LPCSTR)(ULONG_PTR)32640)
-#define IDC_ICON ((LPCSTR)(ULONG_PTR)32641)
-#define IDC_SIZENWSE ((LPCSTR)(ULONG_PTR)32642)
-#define IDC_SIZENESW ((LPCSTR)(ULONG_PTR)32643)
-#define IDC_SIZEWE ((LPCSTR)(ULONG_PTR)32644)
-#define IDC_SIZENS ((LPCSTR)(ULONG_PTR)32645)
-#define IDC_SIZEALL ((LPCSTR)(ULONG_PTR)32646)
-#define IDC_NO ((LPCSTR)(ULONG_PTR)32648)
-#define IDC_HAND ((LPCSTR)(ULONG_PTR)32649)
-#define IDC_APPSTARTING ((LPCSTR)(ULONG_PTR)32650)
-#define IDC_HELP ((LPCSTR)(ULONG_PTR)32651)
 
 #define LR_DEFAULTCOLOR 0x00000000
 #define LR_MONOCHROME 0x00000001
@@ -688,8 +701,6 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 // The id forms above are ANSI pointers; the wide calls take them as they are.
 WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
-WINBASEAPI HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
-WINBASEAPI HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name);
 WINBASEAPI HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON icon);
@@ -700,9 +711,6 @@ WINBASEAPI BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON icon);
 #ifdef __cplusplus
 // A program may pass the id forms to the wide calls, as Windows' headers let it.
 inline HICON LoadIconW(HINSTANCE instance, LPCSTR id) { return LoadIconW(instance, reinterpret_cast<LPCWSTR>(id)); }
-inline HCURSOR LoadCursorW(HINSTANCE instance, LPCSTR id) {
-  return LoadCursorW(instance, reinterpret_cast<LPCWSTR>(id));
-}
 #endif
 
 // ---- List boxes --------------------------------------------------------------------------------
@@ -869,6 +877,12 @@ inline HCURSOR LoadCursorW(HINSTANCE instance, LPCSTR id) {
 #define ODS_DISABLED 0x0004
 #define ODS_CHECKED 0x0008
 #define ODS_FOCUS 0x0010
+#define ODS_DEFAULT 0x0020
+#define ODS_HOTLIGHT 0x0040
+#define ODS_INACTIVE 0x0080
+#define ODS_NOACCEL 0x0100
+#define ODS_NOFOCUSRECT 0x0200
+#define ODS_COMBOBOXEDIT 0x1000
 
 // ---- Message boxes -----------------------------------------------------------------------------
 #define MB_OK 0x00000000L
@@ -981,6 +995,7 @@ WINBASEAPI BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lP
 WINBASEAPI BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 
 WINBASEAPI BOOL WINAPI ShowWindow(HWND hwnd, int cmd);
+WINBASEAPI BOOL WINAPI IsIconic(HWND hwnd);
 WINBASEAPI BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 WINBASEAPI BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect);
@@ -1015,6 +1030,122 @@ WINBASEAPI LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPA
 WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 WINBASEAPI LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// ---- Keyboard and mouse state -------------------------------------------------------------------
+// As of the last message the thread took from its queue.
+WINBASEAPI SHORT WINAPI GetKeyState(int vk);
+WINBASEAPI SHORT WINAPI GetAsyncKeyState(int vk);
+WINBASEAPI BOOL WINAPI GetCursorPos(LPPOINT point);
+WINBASEAPI BOOL WINAPI SetCursorPos(int x, int y);
+
+// ---- Clipboard ---------------------------------------------------------------------------------
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_OEMTEXT 7
+#define CF_DIB 8
+#define CF_UNICODETEXT 13
+#define CF_LOCALE 16
+WINBASEAPI BOOL WINAPI OpenClipboard(HWND owner);
+WINBASEAPI BOOL WINAPI CloseClipboard(void);
+WINBASEAPI BOOL WINAPI EmptyClipboard(void);
+WINBASEAPI HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+WINBASEAPI HANDLE WINAPI GetClipboardData(UINT format);
+WINBASEAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+WINBASEAPI int WINAPI CountClipboardFormats(void);
+WINBASEAPI UINT WINAPI EnumClipboardFormats(UINT format);
+WINBASEAPI HWND WINAPI GetClipboardOwner(void);
+WINBASEAPI HWND WINAPI GetOpenClipboardWindow(void);
+
+// ---- Menus and accelerators --------------------------------------------------------------------
+#define MF_INSERT 0x00000000L
+#define MF_CHANGE 0x00000080L
+#define MF_APPEND 0x00000100L
+#define MF_DELETE 0x00000200L
+#define MF_REMOVE 0x00001000L
+#define MF_BYCOMMAND 0x00000000L
+#define MF_BYPOSITION 0x00000400L
+#define MF_SEPARATOR 0x00000800L
+#define MF_ENABLED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
+#define MF_STRING 0x00000000L
+#define MF_BITMAP 0x00000004L
+#define MF_OWNERDRAW 0x00000100L
+#define MF_POPUP 0x00000010L
+#define MF_MENUBARBREAK 0x00000020L
+#define MF_MENUBREAK 0x00000040L
+#define MF_HILITE 0x00000080L
+#define MF_DEFAULT 0x00001000L
+#define MFT_STRING MF_STRING
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFT_RADIOCHECK 0x00000200L
+#define MFS_GRAYED 0x00000003L
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+#define MFS_ENABLED MF_ENABLED
+#define MFS_DEFAULT MF_DEFAULT
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_CENTERALIGN 0x0004L
+#define TPM_RIGHTALIGN 0x0008L
+#define TPM_TOPALIGN 0x0000L
+#define TPM_VCENTERALIGN 0x0010L
+#define TPM_BOTTOMALIGN 0x0020L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_RESTORE 0xF120
+WINBASEAPI HMENU WINAPI CreateMenu(void);
+WINBASEAPI HMENU WINAPI CreatePopupMenu(void);
+WINBASEAPI BOOL WINAPI DestroyMenu(HMENU menu);
+WINBASEAPI BOOL WINAPI IsMenu(HMENU menu);
+WINBASEAPI BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text);
+WINBASEAPI BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text);
+WINBASEAPI BOOL WINAPI InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCWSTR text);
+WINBASEAPI BOOL WINAPI InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text);
+WINBASEAPI BOOL WINAPI ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCWSTR text);
+WINBASEAPI BOOL WINAPI ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text);
+WINBASEAPI BOOL WINAPI RemoveMenu(HMENU menu, UINT position, UINT flags);
+WINBASEAPI BOOL WINAPI DeleteMenu(HMENU menu, UINT position, UINT flags);
+WINBASEAPI DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check);
+WINBASEAPI BOOL WINAPI CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+WINBASEAPI BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT enable);
+WINBASEAPI UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
+WINBASEAPI int WINAPI GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int count, UINT flags);
+WINBASEAPI int WINAPI GetMenuStringA(HMENU menu, UINT item, LPSTR text, int count, UINT flags);
+WINBASEAPI int WINAPI GetMenuItemCount(HMENU menu);
+WINBASEAPI UINT WINAPI GetMenuItemID(HMENU menu, int position);
+WINBASEAPI HMENU WINAPI GetSubMenu(HMENU menu, int position);
+WINBASEAPI BOOL WINAPI SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+WINBASEAPI UINT WINAPI GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
+WINBASEAPI HMENU WINAPI GetMenu(HWND hwnd);
+WINBASEAPI BOOL WINAPI SetMenu(HWND hwnd, HMENU menu);
+WINBASEAPI BOOL WINAPI DrawMenuBar(HWND hwnd);
+WINBASEAPI HMENU WINAPI GetSystemMenu(HWND hwnd, BOOL revert);
+// The choice is the test robot's (or nothing): the command, with TPM_RETURNCMD, or TRUE
+// with a WM_COMMAND posted to the owner.
+WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+typedef struct tagACCEL {
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
+} ACCEL, *LPACCEL;
+WINBASEAPI HACCEL WINAPI CreateAcceleratorTableW(LPACCEL entries, int count);
+WINBASEAPI HACCEL WINAPI CreateAcceleratorTableA(LPACCEL entries, int count);
+WINBASEAPI BOOL WINAPI DestroyAcceleratorTable(HACCEL table);
+WINBASEAPI int WINAPI CopyAcceleratorTableW(HACCEL table, LPACCEL entries, int count);
+WINBASEAPI int WINAPI TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg);
+WINBASEAPI int WINAPI TranslateAcceleratorA(HWND hwnd, HACCEL table, LPMSG msg);
+
 // ---- Focus, activation, capture ----------------------------------------------------------------
 WINBASEAPI HWND WINAPI SetFocus(HWND hwnd);
 WINBASEAPI HWND WINAPI GetFocus(void);
@@ -1029,6 +1160,8 @@ WINBASEAPI BOOL WINAPI ReleaseCapture(void);
 // ---- Painting ----------------------------------------------------------------------------------
 WINBASEAPI BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 WINBASEAPI BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect);
+WINBASEAPI BOOL WINAPI InvalidateRgn(HWND hwnd, HRGN region, BOOL erase);
+WINBASEAPI BOOL WINAPI ValidateRgn(HWND hwnd, HRGN region);
 WINBASEAPI BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
 WINBASEAPI BOOL WINAPI UpdateWindow(HWND hwnd);
 WINBASEAPI BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
@@ -1107,6 +1240,83 @@ WINBASEAPI BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
 WINBASEAPI LONG WINAPI GetDialogBaseUnits(void);
 WINBASEAPI HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 WINBASEAPI HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+
+// ---- Rectangles --------------------------------------------------------------------------------
+WINBASEAPI BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
+WINBASEAPI BOOL WINAPI SetRectEmpty(LPRECT rect);
+WINBASEAPI BOOL WINAPI CopyRect(LPRECT dst, const RECT* src);
+WINBASEAPI BOOL WINAPI InflateRect(LPRECT rect, int dx, int dy);
+WINBASEAPI BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy);
+WINBASEAPI BOOL WINAPI IsRectEmpty(const RECT* rect);
+WINBASEAPI BOOL WINAPI PtInRect(const RECT* rect, POINT pt);
+WINBASEAPI BOOL WINAPI EqualRect(const RECT* a, const RECT* b);
+WINBASEAPI BOOL WINAPI IntersectRect(LPRECT dst, const RECT* a, const RECT* b);
+WINBASEAPI BOOL WINAPI UnionRect(LPRECT dst, const RECT* a, const RECT* b);
+
+// ---- Drawing -----------------------------------------------------------------------------------
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define BDR_OUTER (BDR_RAISEDOUTER | BDR_SUNKENOUTER)
+#define BDR_INNER (BDR_RAISEDINNER | BDR_SUNKENINNER)
+#define BDR_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define BDR_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_TOPLEFT (BF_TOP | BF_LEFT)
+#define BF_TOPRIGHT (BF_TOP | BF_RIGHT)
+#define BF_BOTTOMLEFT (BF_BOTTOM | BF_LEFT)
+#define BF_BOTTOMRIGHT (BF_BOTTOM | BF_RIGHT)
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_SOFT 0x1000
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_TABSTOP 0x00000080
+#define DT_NOCLIP 0x00000100
+#define DT_EXTERNALLEADING 0x00000200
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_INTERNAL 0x00001000
+#define DT_EDITCONTROL 0x00002000
+#define DT_PATH_ELLIPSIS 0x00004000
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_MODIFYSTRING 0x00010000
+#define DT_RTLREADING 0x00020000
+#define DT_WORD_ELLIPSIS 0x00040000
+#define DT_NOFULLWIDTHCHARBREAK 0x00080000
+#define DT_HIDEPREFIX 0x00100000
+#define DT_PREFIXONLY 0x00200000
+typedef struct tagDRAWTEXTPARAMS {
+  UINT cbSize;
+  int iTabLength;
+  int iLeftMargin;
+  int iRightMargin;
+  UINT uiLengthDrawn;
+} DRAWTEXTPARAMS, *LPDRAWTEXTPARAMS;
+WINBASEAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
+WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format);
+WINBASEAPI int WINAPI DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, LPDRAWTEXTPARAMS params);
+WINBASEAPI int WINAPI DrawTextExA(HDC hdc, LPSTR text, int count, LPRECT rect, UINT format, LPDRAWTEXTPARAMS params);
+WINBASEAPI BOOL WINAPI DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
+WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rect);
 
 // ---- Scroll bars -------------------------------------------------------------------------------
 WINBASEAPI int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);

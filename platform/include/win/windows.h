@@ -19,6 +19,9 @@
 #if __has_include(<win/time.h>)
 #include <win/time.h>
 #endif
+#if __has_include(<win/debug.h>)
+#include <win/debug.h>
+#endif
 #if __has_include(<win/files.h>)
 #include <win/files.h>
 #endif
@@ -51,6 +54,14 @@
 #endif
 #if __has_include(<win/user.h>)
 #include <win/user.h>
+#endif
+#include <win/system_parameters.h>
+#include <win/cursor.h>
+#if __has_include(<win/help.h>)
+#include <win/help.h>
+#endif
+#if __has_include(<win/prsht.h>)
+#include <win/prsht.h>
 #endif
 #if __has_include(<win/winddiui.h>)
 #include <win/winddiui.h>

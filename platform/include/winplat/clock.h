@@ -3,9 +3,12 @@
 //
 // Normally the clock follows real time. A test can drive it instead (clock_testing::Drive).
 // Then time moves only
-//   1. when a test calls clock_testing::Advance, or
-//   2. when every participating thread is blocked in ClockWait: the clock then jumps to the
-//      earliest deadline among them, and the waiters of that deadline wake.
+//   1. when a test calls clock_testing::Advance: the clock stops at every deadline on the
+//      way, in order, and lets the threads due there run before it goes on, or
+//   2. when every participating thread is blocked in ClockWait and one of them waits for a
+//      time-out (Sleep, a wait's time-out): the clock moves the same way, one deadline at a
+//      time, towards it. A message queue waiting for its next timer is no time-out: alone
+//      it holds time still, so timers fire only as far as the test advances time.
 // Participants are every thread that has called ClockWait or ClockJoin, and a thread made by
 // CreateThread from the moment it is created (its creator joins too), until they end. A
 // thread blocked anywhere else than ClockWait (a host join, a pipe read) counts as running and
@@ -13,6 +16,8 @@
 // What follows from the rule:
 //   - a lone thread's Sleep(100) returns at once and the clock reads 100 ms later; a single
 //     thread can never hang on a finite time-out;
+//   - while a test waits for another process (whose posts are polled for), a dialog's timers
+//     do not race ahead;
 //   - in a multi-threaded test time never moves while any thread still works, so deadlines
 //     fire in the order of their times, whatever the host scheduler does;
 //   - Advance moves time only once every other participant is blocked, and returns only once
@@ -46,6 +51,11 @@ uint64_t ClockDeadlineAfter(DWORD timeoutMs);
 // re-checked after every `poll` of real time, for state that nobody here is told about.
 bool ClockWait(std::unique_lock<std::mutex>& lock, uint64_t deadline, const std::function<bool()>& ready,
                std::chrono::milliseconds poll = std::chrono::milliseconds(0));
+// What a wait's deadline is: a time-out the caller wants to pass, or only the moment
+// something becomes due (a message queue's next timer), which moves no driven time.
+enum class ClockDeadline { TimeOut, Due };
+bool ClockWaitFor(std::unique_lock<std::mutex>& lock, uint64_t deadline, ClockDeadline kind,
+                  const std::function<bool()>& ready, std::chrono::milliseconds poll = std::chrono::milliseconds(0));
 // Wakes every ClockWait to re-check its condition.
 void ClockNotify();
 
@@ -65,9 +75,13 @@ inline constexpr uint64_t kDefaultStartFileTime = 128251584000000000ull;
 void Drive(uint64_t startTickMs = 1000000, uint64_t startFileTime = kDefaultStartFileTime);
 void UseRealTime();
 bool IsDriven();
-// Waits until every other participant is blocked, moves driven time on, wakes the waiters
-// that are due and returns once every other participant is blocked again. The caller joins.
+// Waits until every other participant is blocked, moves driven time on deadline by deadline,
+// waking the waiters due at each and letting them settle, and returns once every other
+// participant is blocked again. The caller joins.
 void Advance(uint64_t ms);
+// The earliest deadline another thread waits for after now, once they all are blocked
+// (kNoDeadline when none).
+uint64_t NextDeadline();
 }  // namespace clock_testing
 
 }  // namespace winplat

@@ -30,6 +30,7 @@ struct FontFile {
   int index = 0;
   bool simulateBold = false;
   bool simulateItalic = false;
+  int cellAscent256 = 0;  // the face's fixed cell (ascent in 1/256 em, no leading); 0: the file's
 };
 bool ResolveFont(std::u16string_view face, LONG weight, bool italic, FontFile* out);
 

@@ -35,6 +35,21 @@ LONG DeleteValue(Hive hive, std::u16string_view path, std::u16string_view name);
 LONG SubkeyNames(Hive hive, std::u16string_view path, std::vector<std::u16string>* names);
 LONG Values(Hive hive, std::u16string_view path, std::vector<std::pair<std::u16string, ValueData>>* values);
 
+// Changes that belong together: applied in order under one lock and saved as one rewrite of
+// the hive, all of them or (when one fails) none.
+struct Change {
+  enum class Kind {
+    SetValues,    // creates the key when needed
+    ClearValues,  // the key's own values; its subkeys stay
+    DeleteTree,   // the key and all below it, when it exists
+    MoveTree,     // the key and all below it to `to`, which must not exist
+  };
+  Kind kind = Kind::SetValues;
+  std::u16string path, to;
+  std::vector<std::pair<std::u16string, ValueData>> values;
+};
+LONG Apply(Hive hive, const std::vector<Change>& changes);
+
 // Typed data: a REG_SZ with its terminating zero, a REG_DWORD, and the text of a string value
 // (nullopt for other types).
 ValueData StringValue(std::u16string_view text, DWORD type = 1 /* REG_SZ */);

@@ -11,7 +11,9 @@ namespace winplat::spooler {
 
 enum class WriteFault { None, Fail, Short };
 
-// The k-th WritePrinter from now (1 = the next) fails, or writes only half of its bytes.
+// The k-th WritePrinter from now (1 = the next) fails, or writes only half of its bytes. Only
+// the call fails, for tests of how a driver takes it: the job itself loses nothing and stays
+// deliverable (a real failed write holds the job back).
 void InjectWriteFault(int k, WriteFault fault);
 void ClearWriteFaults();
 

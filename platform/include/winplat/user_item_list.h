@@ -1,8 +1,9 @@
 // The items of a list box or a combo box's list: strings with item data, kept in insertion
-// order or sorted. Sorted lists compare case-insensitively (folded to upper case, then by
-// code unit); an item equal to others goes after them.
+// order or sorted. Sorted lists compare as lstrcmpi does; an item equal to others goes after
+// them.
 #pragma once
 
+#include <win/strings.h>
 #include <winplat/text.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ struct ItemList {
     size_t at = items.size();
     if (sorted) {
       at = 0;
-      while (at < items.size() && CompareNoCase(items[at].text, text) <= 0) ++at;
+      while (at < items.size() && lstrcmpiW(reinterpret_cast<LPCWSTR>(items[at].text.c_str()), reinterpret_cast<LPCWSTR>(text.c_str())) <= 0) ++at;
     }
     return Insert(static_cast<int>(at), std::move(text));
   }

@@ -26,6 +26,16 @@ void QueueMessageBoxAnswer(int answer);
 std::vector<UINT> Beeps();
 void ClearRecords();
 
+// Popup menus: the command the next TrackPopupMenu chooses (queued in order; 0 dismisses
+// the menu), and the menus tracked so far with the commands they offered.
+void QueueMenuChoice(UINT command);
+struct MenuRecord {
+  HWND owner = nullptr;
+  std::vector<UINT> commands;  // enabled items, in order, submenus flattened
+  UINT chosen = 0;
+};
+std::vector<MenuRecord> TrackedMenus();
+
 // Called on the dialog's thread once a modal dialog is shown and about to wait for input.
 // Scripts run in the order queued, one per dialog.
 void QueueModalScript(std::function<void(HWND dialog)> script);

@@ -9,6 +9,7 @@
 #include <winplat/text.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,7 @@ struct Window : HandleObject {
   bool invalid = false;
   RECT invalidRect{};
   bool eraseNeeded = false;
+  bool frameNeeded = false;  // the non-client area waits to be drawn with the next paint
   ScrollData hscroll, vscroll;
   HFONT font = nullptr;  // WM_SETFONT
   std::unique_ptr<ControlState> control;
@@ -176,6 +178,10 @@ struct SentMessage {
   bool unicode = true;
   LRESULT result = 0;
   bool done = false;
+  // From another process: what to run instead of the window procedure (a command such as
+  // ShowWindow), and where the answer goes.
+  std::function<LRESULT()> action;
+  std::function<void(LRESULT)> reply;
 };
 struct Timer {
   HWND hwnd = nullptr;
@@ -211,6 +217,16 @@ void ProcessIncomingSends();
 // Drops a dead window's posted messages and timers.
 void PurgeWindowMessages(HWND hwnd, DWORD tid);
 
+// The clipboard's text (empty when there is none) and a new text put on it, as edits
+// paste, copy and cut.
+std::u16string ClipboardText();
+bool SetClipboardText(HWND owner, std::u16string_view text);
+
+// Input state: a keyboard or mouse message the thread takes from its queue updates its key
+// state (GetKeyState) and the cursor; the cursor in screen coordinates.
+void NoteInputMessage(const MSG& m);
+POINT CursorPosition();
+
 // Focus: sends WM_KILLFOCUS/WM_SETFOCUS; the window must belong to the calling thread.
 HWND SetFocusInternal(HWND hwnd);
 void ForgetWindowState(HWND hwnd);
@@ -220,8 +236,15 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children);
 // A DC on the top-level surface, clipped to the window's client area (or whole window).
 HDC WindowDc(HWND hwnd, bool wholeWindow);
 HBRUSH SysBrush(int index);
-// Draws the window tree into its top-level surface: frames, WM_ERASEBKGND, WM_PAINT.
-void PaintTree(HWND top);
+// One window's paint as the message loop delivers it: its frame when due, then WM_PAINT; a
+// window whose procedure did not paint is validated.
+void DeliverPaint(HWND hwnd);
+// The window of `tid` (inside `within` when given) whose paint comes next: parents before
+// their children, and of siblings the lowest in the z-order first.
+HWND NextPaintPending(DWORD tid, HWND within);
+// Delivers every paint pending in the tree of `top`, in the message loop's order, whichever
+// thread owns it; with `all` the whole tree is invalidated first.
+void PaintTree(HWND top, bool all);
 
 // Text helpers.
 std::u16string TextOf(HWND hwnd);  // WM_GETTEXT
@@ -230,19 +253,32 @@ LRESULT CopyTextResult(std::u16string_view text, WPARAM count, LPARAM buffer);  
 
 // Drawing helpers for the controls.
 HFONT DefaultGuiFont();
+// The caption bars' font, from the non-client metrics; made once, never deleted.
+HFONT CaptionFont();
+// Text in a colour, transparent, with DT_* alignment; unlike DrawText a block of several
+// lines is centred with DT_VCENTER too.
 void DrawTextIn(HDC hdc, std::u16string_view text, RECT rect, UINT format, COLORREF color);
-#define RV_DT_LEFT 0x0
-#define RV_DT_CENTER 0x1
-#define RV_DT_RIGHT 0x2
-#define RV_DT_VCENTER 0x4
-#define RV_DT_WORDBREAK 0x10
-#define RV_DT_SINGLELINE 0x20
+#define RV_DT_LEFT DT_LEFT
+#define RV_DT_CENTER DT_CENTER
+#define RV_DT_RIGHT DT_RIGHT
+#define RV_DT_VCENTER DT_VCENTER
+#define RV_DT_WORDBREAK DT_WORDBREAK
+#define RV_DT_SINGLELINE DT_SINGLELINE
+#define RV_DT_NOPREFIX DT_NOPREFIX
+// "&x" shows as "x", "&&" as "&".
+std::u16string StripPrefix(std::u16string_view text);
+// The lines text falls into at `width` with DT_SINGLELINE/DT_WORDBREAK: explicit breaks
+// always, and with word breaks at spaces and between East Asian characters.
+std::vector<std::u16string> BreakLines(HDC hdc, std::u16string_view text, LONG width, UINT format);
 void DrawEdge3d(HDC hdc, RECT rect, bool sunken, bool thin = false);
 void FillSolid(HDC hdc, const RECT& rect, COLORREF color);
 // What a control that draws its whole client area with `paint` does with the messages it
 // leaves alone: no background erase, WM_PAINT through `paint`, the rest to DefWindowProcW.
 LRESULT ControlDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*paint)(HWND hwnd, HDC hdc));
 void FrameSolid(HDC hdc, const RECT& rect, COLORREF color);
+// Asks the control's parent for its colours (WM_CTLCOLOR*): the brush to fill with and, in
+// *text, the text colour the handler set on the DC; Windows' defaults when nobody answers.
+HBRUSH ControlColors(HWND control, UINT msg, HDC hdc, COLORREF* text);
 
 // Control font kept by WM_SETFONT/WM_GETFONT for windows of every class.
 HFONT WindowFont(HWND hwnd);

@@ -21,8 +21,10 @@ class SpoolerRules : public spooltest::ModelPrinterTest, public ::testing::WithP
     rvtest::MachineTest::SetUp();
     if (winplat::Machine().IsNT()) {
       std::string error;
-      ASSERT_TRUE(rvinstall::InstallModelPrinter(rvtest::MakeTempFolder("nopackage"), u"RV4400", u"LPT1:", &error))
-          << error;
+      auto package = rvtest::MakeTempFolder("nopackage");
+      bool installed = rvinstall::InstallModelPrinter(package, u"RV4400", u"LPT1:", &error);
+      std::filesystem::remove_all(package);
+      ASSERT_TRUE(installed) << error;
     } else {
       Install9xDriver();
       ASSERT_TRUE(AddModelPrinter(u"RV4400", u"LPT1:")) << GetLastError();

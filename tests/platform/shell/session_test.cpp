@@ -7,6 +7,7 @@
 #include <winplat/shell_services.h>
 #include <winplat/shell_session.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -19,10 +20,17 @@ namespace fs = std::filesystem;
 
 class Session : public rvtest::MachineTest {
  protected:
-  // Runs rvmachine on this machine as its own process.
-  static int Tool(const std::string& args) {
-    std::string command = std::string(RV_MACHINE_TOOL) + " " + args + " 2>/dev/null";
+  // Runs rvmachine on this machine as its own process; what it and the programs it started
+  // said goes to log_.
+  int Tool(const std::string& args) {
+    auto file = root_.string() + ".log";
+    std::string command = std::string(RV_MACHINE_TOOL) + " " + args + " 2>'" + file + "'";
     int status = std::system(command.c_str());
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    log_ = text.str();
+    std::remove(file.c_str());
     winplat::ReloadMachine();  // the tool changed the machine behind this process
     return status;
   }
@@ -33,6 +41,8 @@ class Session : public rvtest::MachineTest {
     out << in.rdbuf();
     return out.str();
   }
+
+  std::string log_;
 };
 
 TEST_F(Session, ExitWindowsIsRecordedAndTheRebootStartsServicesByStartType) {
@@ -104,6 +114,7 @@ TEST_F(Session, LogonRunsTheRunValuesAndForgetsTheRunOnceOnes) {
   for (const char* expected : {"1", "2"}) {
     SCOPED_TRACE(std::string("logon ") + expected);
     ASSERT_EQ(Tool("logon --wait"), 0);
+    SCOPED_TRACE(log_);  // each start, and what a program that failed said
     // The Run values run at every logon, the RunOnce value only at the first.
     EXPECT_EQ(Text("C:\\once.txt"), "C:\\Tools\\helper.exe C:\\once.txt\n");
     std::string machine = "C:\\Tools\\helper.exe C:\\machine.txt\n";

@@ -1,11 +1,15 @@
 #include <win/windows.h>
 #include <winplat/machine.h>
 #include <winplat/paths.h>
+#include <winplat/registry_store.h>
 #include <winplat/spooler_testing.h>
+#include <winplat/text.h>
 
 #include <model_printer.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -151,6 +155,129 @@ TEST_F(JobsTest, ANewJobNeverTakesTheIdOfAQueuedOne) {
   auto out = winplat::spooler::PortOutput(u"LPT1:");
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(Read(out[held < next ? 0 : 1]), "first");
+}
+
+// A job the port cannot take stays queued, whole, with the reason; nothing else stays in the
+// spool folder, earlier output is untouched, and a restart delivers it once the fault is gone.
+TEST_F(JobsTest, AJobThatCannotReachItsPortStaysQueuedWithTheReason) {
+  DWORD first = Start(u"First");
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("first"), 5, &written));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  const auto ports = winplat::Machine().PortsDir();
+  const auto earlier = ports / "LPT1" / (std::to_string(first) + ".prn");
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(DWORD id)> block;  // returns what to remove to mend it
+    DWORD error;
+    const char* reason;
+  } cases[] = {
+      {"a file where the port folder belongs",
+       [&](DWORD) {
+         winplat::registry::SetValue(winplat::registry::Hive::LocalMachine,
+                                     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\RV4400", u"Port",
+                                     winplat::registry::StringValue(u"LPT2:"));
+         Write(ports / "LPT2", "in the way");
+         return ports / "LPT2";
+       },
+       ERROR_PATH_NOT_FOUND, "not delivered to LPT2:"},
+      {"a port file of the same id",
+       [&](DWORD id) {
+         winplat::registry::SetValue(winplat::registry::Hive::LocalMachine,
+                                     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\RV4400", u"Port",
+                                     winplat::registry::StringValue(u"LPT1:"));
+         Write(ports / "LPT1" / (std::to_string(id) + ".prn"), "someone else's");
+         return ports / "LPT1" / (std::to_string(id) + ".prn");
+       },
+       ERROR_ALREADY_EXISTS, "already holds a file of this job id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DWORD id = Start(u"Blocked");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("whole job"), 9, &written));
+    auto mend = c.block(id);
+    EXPECT_FALSE(EndDocPrinter(printer_));
+    EXPECT_EQ(GetLastError(), c.error);
+    std::vector<BYTE> storage;
+    auto jobs = Jobs(storage);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].JobId, id);
+    EXPECT_TRUE(jobs[0].Status & JOB_STATUS_ERROR);
+    ASSERT_NE(jobs[0].pStatus, nullptr);
+    EXPECT_NE(winplat::ToUtf8(jobs[0].pStatus).find(c.reason), std::string::npos) << winplat::ToUtf8(jobs[0].pStatus);
+    std::vector<std::string> spooled;
+    for (auto& e : std::filesystem::directory_iterator(SpoolFolder())) spooled.push_back(e.path().filename().string());
+    std::sort(spooled.begin(), spooled.end());
+    char stem[8];
+    std::snprintf(stem, sizeof stem, "%05u", id);
+    EXPECT_EQ(spooled, (std::vector<std::string>{std::string(stem) + ".SHD", std::string(stem) + ".SPL"}));
+    // Still blocked: a restart fails and keeps the job.
+    EXPECT_FALSE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESTART));
+    EXPECT_EQ(Jobs(storage).size(), 1u);
+    EXPECT_EQ(Read(earlier), "first");
+    std::string blocker = Read(mend);
+    std::filesystem::remove(mend);
+    EXPECT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESTART));
+    EXPECT_TRUE(Jobs(storage).empty());
+    auto out = winplat::spooler::PortOutput(c.error == ERROR_PATH_NOT_FOUND ? u"LPT2:" : u"LPT1:");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(Read(out.back()), "whole job");
+    EXPECT_EQ(Read(earlier), "first");
+  }
+}
+
+// Ids stay unique while their output exists, however the counter was lost or turned back.
+TEST_F(JobsTest, AnIdIsNeverGivenAgainWhileItsPortFileExists) {
+  std::vector<DWORD> delivered;
+  for (const char* data : {"one", "two"}) {
+    delivered.push_back(Start(u"Done"));
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>(data), 3, &written));
+    ASSERT_TRUE(EndDocPrinter(printer_));
+  }
+  const auto counter = winplat::Machine().RunDir() / "next-job-id";
+  const std::function<void()> counterStates[] = {
+      [&] { std::filesystem::remove(counter); },                      // the run folder was lost
+      [&] { Write(counter, std::to_string(delivered[0]) + "\n"); },  // wrapped round to it
+      [&] { Write(counter, "garbage\n"); },
+  };
+  for (size_t i = 0; i < std::size(counterStates); ++i) {
+    SCOPED_TRACE(i);
+    counterStates[i]();
+    DWORD id = Start(u"Next");
+    ASSERT_NE(id, 0u);
+    for (DWORD old : delivered) EXPECT_NE(id, old);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("new"), 3, &written));
+    ASSERT_TRUE(EndDocPrinter(printer_)) << GetLastError();
+    delivered.push_back(id);
+  }
+  auto out = winplat::spooler::PortOutput(u"LPT1:");
+  ASSERT_EQ(out.size(), delivered.size());
+  EXPECT_EQ(Read(out[0]), "one");
+  EXPECT_EQ(Read(out[1]), "two");
+}
+
+// A port name longer than a folder name can be still gets its output, in a folder of its own.
+TEST_F(JobsTest, APortNameTooLongForAFolderStillReceivesItsJobs) {
+  const std::u16string base(300, u'P');
+  for (const std::u16string& port : {base + u"1", base + u"22"}) {
+    winplat::registry::SetValue(winplat::registry::Hive::LocalMachine,
+                                u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\RV4400", u"Port",
+                                winplat::registry::StringValue(port));
+    ASSERT_NE(Start(u"Long"), 0u);
+    DWORD written = 0;
+    const char* data = port.size() % 2 ? "odd" : "even";
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>(data), static_cast<DWORD>(std::strlen(data)), &written));
+    ASSERT_TRUE(EndDocPrinter(printer_)) << GetLastError();
+  }
+  auto first = winplat::spooler::PortOutput(base + u"1"), second = winplat::spooler::PortOutput(base + u"22");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NE(first[0].parent_path(), second[0].parent_path());
+  EXPECT_EQ(Read(first[0]), "odd");
+  EXPECT_EQ(Read(second[0]), "even");
 }
 
 TEST_F(JobsTest, DamagedRecordsAndStrayFilesAreIgnored) {

@@ -129,6 +129,20 @@ TEST_P(InstallThread, InstallsAParallelPrinterAndRecordsTheInstallation) {
   EXPECT_EQ(dump, golden.str()) << "the installation changed what it leaves; review, then rerun with RV_UPDATE_GOLDEN=1";
 }
 
+TEST_P(InstallThread, ADocumentPrintsToTheInstalledPrinterAndDecodes) {
+  if (install::GetOsClass() != 3) return;  // the package's own driver serves 2000 and XP
+  ASSERT_EQ(Run(), 1u);
+  std::string env = "RV_MACHINE=" + root_.string() + " ";
+  ASSERT_EQ(std::system((env + RVPRINT + " --printer Office --sample").c_str()), 0);
+  auto jobs = winplat::spooler::PortOutput(u"LPT1:");
+  ASSERT_EQ(jobs.size(), 1u);
+  auto pages = rvtest::MakeTempFolder("pages");
+  EXPECT_EQ(std::system((std::string(RVJOB) + " check " + jobs[0].string()).c_str()), 0);
+  EXPECT_EQ(std::system((std::string(RVJOB) + " decode " + jobs[0].string() + " " + pages.string()).c_str()), 0);
+  EXPECT_FALSE(std::filesystem::is_empty(pages));
+  std::filesystem::remove_all(pages);
+}
+
 TEST_P(InstallThread, MakesTheNewPrinterTheDefaultAndPrintsToANetworkPath) {
   int osClass = install::GetOsClass();
   if (osClass != 1 && osClass != 3 && osClass != 4) return;

@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Draws rv442ui's own pictures and writes them as .bmp files next to this script, with
+art.rc, the script fragment that names them.
+
+    python3 draw.py                  # rewrite the pictures and art.rc
+    python3 draw.py --preview DIR    # also write enlarged PNG previews into DIR
+
+The page preview shows the sheet as it will print: one page (a big blue L in its top-left
+corner over lines of text), or 2, 4 or 9 numbered small pages in the order the Layout page
+chose, or a poster cut into four tiles by two green lines; each also mirrored (flipped left to
+right), turned by 180 degrees, or both. Portrait sheets are 64 x 90 pixels, landscape 90 x 64.
+"""
+
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+WHITE, BLACK, BLUE, GREY, LIGHT, GREEN, NAVY = (
+    (255, 255, 255), (0, 0, 0), (0, 64, 200), (128, 128, 128), (200, 200, 200), (0, 160, 0), (0, 0, 128))
+
+DIGITS = {
+    "1": ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "3": [".###.", "#...#", "....#", "..##.", "....#", "#...#", ".###."],
+    "4": ["...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."],
+    "5": ["#####", "#....", "####.", "....#", "....#", "#...#", ".###."],
+    "6": [".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."],
+    "7": ["#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."],
+    "8": [".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."],
+    "9": [".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."],
+}
+LETTERS = {
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+}
+
+
+class Canvas:
+    def __init__(self, width, height, fill=WHITE):
+        self.width, self.height = width, height
+        self.pixels = [[fill] * width for _ in range(height)]
+
+    def set(self, x, y, value):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = value
+
+    def rect(self, x0, y0, x1, y1, value):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, value)
+
+    def frame(self, x0, y0, x1, y1, value):
+        for x in range(x0, x1 + 1):
+            self.set(x, y0, value)
+            self.set(x, y1, value)
+        for y in range(y0, y1 + 1):
+            self.set(x0, y, value)
+            self.set(x1, y, value)
+
+    def glyph(self, rows, x0, y0, value, scale=1):
+        for dy, row in enumerate(rows):
+            for dx, c in enumerate(row):
+                if c == "#":
+                    self.rect(x0 + dx * scale, y0 + dy * scale, x0 + dx * scale + scale - 1,
+                              y0 + dy * scale + scale - 1, value)
+
+    def mirrored(self):
+        out = Canvas(self.width, self.height)
+        out.pixels = [list(reversed(row)) for row in self.pixels]
+        return out
+
+    def turned(self):
+        out = Canvas(self.width, self.height)
+        out.pixels = [list(reversed(row)) for row in reversed(self.pixels)]
+        return out
+
+
+def text_page(c, x0, y0, x1, y1):
+    """One page in the box: the L mark in its top-left corner and lines of text below it."""
+    w, h = x1 - x0 + 1, y1 - y0 + 1
+    arm = max(2, min(w, h) // 8)
+    lw, lh = max(arm + 2, w * 2 // 5), max(arm + 3, h * 2 // 5)
+    lx, ly = x0 + max(2, w // 10), y0 + max(2, h // 12)
+    c.rect(lx, ly, lx + arm - 1, ly + lh - 1, BLUE)
+    c.rect(lx, ly + lh - arm, lx + lw - 1, ly + lh - 1, BLUE)
+    step = 4 if h > 40 else 3
+    for y in range(ly + lh + step, y1 - 2, step):
+        c.rect(lx, y, x1 - max(2, w // 10), y, GREY)
+    for y in range(ly, ly + lh - arm - 1, step):
+        c.rect(lx + lw + 2, y, x1 - max(2, w // 10), y, GREY)
+
+
+def one_page(width, height):
+    c = Canvas(width, height)
+    text_page(c, 0, 0, width - 1, height - 1)
+    return c
+
+
+def poster(width, height):
+    c = one_page(width, height)
+    c.rect(width // 2, 0, width // 2, height - 1, GREEN)
+    c.rect(0, height // 2, width - 1, height // 2, GREEN)
+    return c
+
+
+def cell_order(columns, rows, order):
+    """Cells in print order: 1 right then down, 2 down then right, 3 left then down, 4 down then left."""
+    cells = []
+    if order in (1, 3):
+        for r in range(rows):
+            cols = range(columns) if order == 1 else reversed(range(columns))
+            cells += [(col, r) for col in cols]
+    else:
+        cols = range(columns) if order == 2 else reversed(range(columns))
+        for col in cols:
+            cells += [(col, r) for r in range(rows)]
+    return cells
+
+
+def n_up(width, height, columns, rows, order):
+    """The sheet with numbered small pages; the first carries the L mark."""
+    c = Canvas(width, height)
+    cw, ch = (width - 2) // columns, (height - 2) // rows
+    for number, (col, r) in enumerate(cell_order(columns, rows, order), start=1):
+        x0, y0 = 1 + col * cw, 1 + r * ch
+        x1, y1 = x0 + cw - 2, y0 + ch - 2
+        c.frame(x0, y0, x1, y1, LIGHT)
+        if number == 1:
+            text_page(c, x0 + 1, y0 + 1, x1 - 1, y1 - 1)
+        scale = 2 if min(cw, ch) >= 24 else 1
+        gw, gh = 5 * scale, 7 * scale
+        c.glyph(DIGITS[str(number)], x0 + (cw - gw) // 2, y0 + (ch - gh) // 2 + (ch // 5 if number == 1 else 0), BLACK, scale)
+    return c
+
+
+def logo():
+    c = Canvas(115, 16, NAVY)
+    x = 6
+    for letter in "HADREL":
+        c.glyph(LETTERS[letter], x, 1, WHITE, 2)
+        x += 12
+    c.rect(x + 4, 3, 113, 12, BLUE)
+    c.glyph(DIGITS["4"], x + 7, 4, WHITE)
+    return c
+
+
+P, L = (64, 90), (90, 64)
+
+# (id, picture, bits): every picture as the preview's table names it; each picture's variants
+# are (neither, mirrored M, turned R, both R and M).
+def pictures():
+    out = []
+
+    def variants(ids, draw, size, bits=24):
+        none, m, r, rm = ids
+        base = draw(*size)
+        out.extend([(none, base, bits), (m, base.mirrored(), bits), (r, base.turned(), bits),
+                    (rm, base.mirrored().turned(), bits)])
+
+    variants((1052, 1076, 540, 545), one_page, P)
+    variants((1053, 1077, 513, 532), one_page, L)
+    variants((1054, 1078, 558, 557), poster, P, 8)
+    variants((1055, 1079, 533, 534), poster, L, 8)
+    # 2 pages: a portrait document goes side by side on a landscape sheet (orders 1-2 left to
+    # right, 3-4 right to left); a landscape document one above the other on a portrait sheet.
+    variants((1050, 1074, 537, 538), lambda w, h: n_up(w, h, 2, 1, 1), L)
+    variants((1051, 1075, 535, 536), lambda w, h: n_up(w, h, 2, 1, 3), L)
+    variants((1037, 1061, 514, 515), lambda w, h: n_up(w, h, 1, 2, 1), P)
+    table = {
+        (P, 2): [(1046, 1070, 546, 547), (1047, 1071, 541, 542), (1048, 1072, 543, 544), (1049, 1073, 539, 548)],
+        (P, 3): [(1042, 1066, 555, 549), (1043, 1067, 551, 552), (1044, 1068, 553, 554), (1045, 1069, 556, 550)],
+        (L, 2): [(1038, 1062, 522, 523), (1039, 1063, 518, 519), (1040, 1064, 520, 521), (1041, 1065, 516, 517)],
+        (L, 3): [(1034, 1058, 530, 531), (1033, 1057, 526, 527), (1035, 1059, 528, 529), (1036, 1060, 524, 525)],
+    }
+    for (size, n), orders in table.items():
+        for order, ids in enumerate(orders, start=1):
+            variants(ids, lambda w, h, n=n, order=order: n_up(w, h, n, n, order), size)
+    out.append((1056, logo(), 24))
+    return out
+
+
+def bmp_bytes(canvas, bits):
+    if bits == 24:
+        stride = (canvas.width * 3 + 3) & ~3
+        rows = []
+        for row in reversed(canvas.pixels):
+            data = b"".join(struct.pack("BBB", b, g, r) for r, g, b in row)
+            rows.append(data + b"\0" * (stride - len(data)))
+        palette = b""
+    else:
+        colours = []
+        for row in canvas.pixels:
+            for p in row:
+                if p not in colours:
+                    colours.append(p)
+        stride = (canvas.width + 3) & ~3
+        rows = [bytes(colours.index(p) for p in row) + b"\0" * (stride - canvas.width) for row in reversed(canvas.pixels)]
+        palette = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in colours + [(0, 0, 0)] * (256 - len(colours)))
+    bits_data = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, bits, 0, len(bits_data), 2835, 2835,
+                       256 if bits == 8 else 0, 0)
+    offset = 14 + len(info) + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(bits_data), 0, 0, offset)
+    return header + info + palette + bits_data
+
+
+def png_bytes(canvas, scale):
+    raw = b""
+    for row in canvas.pixels:
+        line = b"".join(bytes(p) * scale for p in row)
+        raw += (b"\0" + line) * scale
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    ihdr = struct.pack(">IIBBBBB", canvas.width * scale, canvas.height * scale, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def main(argv):
+    preview = argv[argv.index("--preview") + 1] if "--preview" in argv else None
+    script = ["// The preview pictures and the logo, written by art/draw.py.", ""]
+    for ident, canvas, bits in sorted(pictures(), key=lambda p: p[0]):
+        name = "preview_%d.bmp" % ident if ident != 1056 else "logo.bmp"
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(bmp_bytes(canvas, bits))
+        script.append('%d BITMAP "art/%s"' % (ident, name))
+        if preview:
+            os.makedirs(preview, exist_ok=True)
+            with open(os.path.join(preview, name.replace(".bmp", ".png")), "wb") as f:
+                f.write(png_bytes(canvas, 3))
+    with open(os.path.join(HERE, "art.rc"), "w") as f:
+        f.write("\n".join(script) + "\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

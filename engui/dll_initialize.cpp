@@ -1,0 +1,10 @@
+#include <winplat/module_exports.h>
+
+#include "rv442ui.h"
+
+BOOL WINAPI DllInitialize(HINSTANCE hModule, DWORD ulReason, PVOID) {
+  if (ulReason == DLL_PROCESS_ATTACH) g_hUiModule = hModule;
+  return TRUE;
+}
+
+RV_DLL_ENTRY(DllInitialize)

@@ -1,0 +1,35 @@
+// Checked writes of host files for the platform's own state (registry hives, spool files,
+// port files, installed driver files). Every step that can fail is checked, close
+// included, and a failure leaves nothing half-written behind.
+#pragma once
+
+#include <win/base.h>
+
+#include <filesystem>
+#include <string_view>
+
+namespace winplat {
+
+// Host error to Windows error.
+DWORD ErrnoToWin(int err);
+
+// Writes the bytes to a new file beside `file` and renames it over `file`: readers see the
+// old file or the new one whole, and a process that has the old one mapped keeps it.
+// ERROR_SUCCESS or the error; on failure `file` is as it was and no temporary file stays.
+DWORD ReplaceFileWithBytes(const std::filesystem::path& file, std::string_view bytes);
+// The same with a copy of `source`.
+DWORD ReplaceFileWithCopy(const std::filesystem::path& file, const std::filesystem::path& source);
+// Rewrites a small file where it lies, without taking new space (for a record that must be
+// updated on a full disk); ERROR_DISK_FULL, untouched, when the new bytes need more room
+// than the file has. Not atomic: for files read under a lock.
+DWORD OverwriteFileInPlace(const std::filesystem::path& file, std::string_view bytes);
+// Appends to an existing file; on failure the file is cut back to its old length.
+DWORD AppendToFile(const std::filesystem::path& file, const void* data, size_t size);
+// Moves a file to `to`, which must not exist yet (ERROR_ALREADY_EXISTS), across file systems
+// too; on failure both files are as they were.
+DWORD MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Test hook: a process started with RV_DISK_BUDGET=N in its environment finds the disk full
+// once its checked writes have written N bytes.
+
+}  // namespace winplat

@@ -1,0 +1,12 @@
+// What the printer device host tells the spooler about the job it writes.
+#pragma once
+
+#include <win/base.h>
+
+namespace winplat::spooler {
+
+// The open job of the printer handle is not whole (its driver could not finish it): its
+// EndDocPrinter holds it in the queue with JOB_STATUS_ERROR instead of delivering it.
+void MarkJobIncomplete(HANDLE printer, DWORD error);
+
+}  // namespace winplat::spooler

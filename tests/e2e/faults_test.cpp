@@ -1,0 +1,313 @@
+// Faults met by the machine's tools run as their own processes: a full disk (a small file
+// system of its own where the host allows one, injected write failures everywhere), a port
+// that cannot take its job, damaged registry hives, a user without rights, bad input. After
+// each fault earlier output is unchanged, the job is delivered or queued with its error, and
+// the tool's exit status and message say which.
+#include <gtest/gtest.h>
+
+#include <win/windows.h>
+#include <winplat/machine.h>
+#include <winplat/paths.h>
+#include <winplat/text.h>
+
+#include <fcntl.h>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "tool_process.h"
+
+namespace {
+
+using rvtest::Describe;
+using rvtest::ToolOutcome;
+
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A private mount namespace for this process and its children, where test file systems can be
+// mounted; false with the reason where the host refuses.
+bool PrivateMounts(std::string* why) {
+  static int result = -1;
+  static std::string reason;
+  if (result < 0) {
+    result = 0;
+    if (unshare(CLONE_NEWNS) != 0) {
+      reason = std::string("no mount namespace: ") + std::strerror(errno);
+    } else if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      reason = std::string("mounts cannot be made private: ") + std::strerror(errno);
+    } else {
+      result = 1;
+    }
+  }
+  *why = reason;
+  return result == 1;
+}
+
+class Mount {
+ public:
+  Mount(const std::filesystem::path& at, const std::string& options, unsigned long flags = 0) : at_(at) {
+    std::filesystem::create_directories(at);
+    if (mount("none", at.c_str(), "tmpfs", flags, options.c_str()) == 0) mounted_ = true;
+    else error_ = std::strerror(errno);
+  }
+  ~Mount() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+class FaultsTest : public rvtest::ToolMachineTest {
+ protected:
+  // The queued jobs of a printer, as EnumJobs shows them: id, status and reason.
+  struct Queued {
+    DWORD id, status;
+    std::string reason;
+  };
+  std::vector<Queued> Queue(const char16_t* printerName = u"RV4400") {
+    winplat::ReloadMachine();
+    HANDLE printer = nullptr;
+    std::vector<Queued> jobs;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return jobs;
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + 1);
+    if (EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count)) {
+      auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+      for (DWORD i = 0; i < count; ++i)
+        jobs.push_back({info[i].JobId, info[i].Status, info[i].pStatus ? winplat::ToUtf8(info[i].pStatus) : ""});
+    }
+    ClosePrinter(printer);
+    return jobs;
+  }
+
+  // What every failed print must leave: a non-zero exit with a message, no crash, earlier
+  // output unchanged and no file in the spool folder but a queued job's, which then shows
+  // its error.
+  void ExpectFailedPrint(const ToolOutcome& o, const std::map<std::string, std::string>& portBefore) {
+    EXPECT_EQ(o.signal, 0) << Describe(o);
+    EXPECT_EQ(o.exitCode, 1) << Describe(o);
+    EXPECT_EQ(o.out.find("printed"), std::string::npos) << Describe(o);
+    EXPECT_NE(o.err.find("rvprint: "), std::string::npos) << Describe(o);
+    EXPECT_TRUE(PortFiles() == portBefore) << "the port's earlier output changed";
+    auto queued = Queue();
+    EXPECT_EQ(SpoolFiles().size(), 2 * queued.size());
+    for (auto& job : queued) {
+      EXPECT_TRUE(job.status & JOB_STATUS_ERROR);
+      EXPECT_NE(o.err.find(job.reason), std::string::npos) << Describe(o);
+    }
+  }
+
+  // Prints and returns the size of the job that reached the port.
+  size_t PrintOnce() {
+    auto before = PortFiles();
+    auto o = Rvprint({"--printer", "RV4400"});
+    EXPECT_EQ(o.exitCode, 0) << Describe(o);
+    auto after = PortFiles();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    for (auto& [name, bytes] : after)
+      if (!before.count(name)) return bytes.size();
+    return 0;
+  }
+};
+
+// A full disk at several points of the job, by injected write failures: the write that fails
+// first is the job's record, then its data, then both fit.
+TEST_F(FaultsTest, AFullDiskFailsThePrintAndKeepsEarlierOutput) {
+  size_t job = PrintOnce();
+  ASSERT_GT(job, 8192u);
+  auto earlier = PortFiles();
+  for (size_t budget : {size_t(0), size_t(4096), job / 2}) {
+    SCOPED_TRACE(budget);
+    ExpectFailedPrint(Rvprint({"--printer", "RV4400"}, {"RV_DISK_BUDGET=" + std::to_string(budget)}), earlier);
+  }
+  EXPECT_EQ(PrintOnce(), job);
+}
+
+// The same on a real file system that fills up: the machine on a small tmpfs of its own.
+TEST_F(FaultsTest, AFullFileSystemFailsThePrintAndKeepsEarlierOutput) {
+  std::string why;
+  if (!PrivateMounts(&why)) GTEST_SKIP() << "no small file system here (" << why << "); injected faults cover it";
+  auto disk = rvtest::MakeTempFolder("small-disk");
+  struct RemoveAtEnd {
+    std::filesystem::path folder;
+    ~RemoveAtEnd() {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } removeAtEnd{disk};
+  Mount small(disk, "size=16m");
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs (" << small.Error() << ")";
+  MoveMachineTo(disk / "machine");
+  size_t job = PrintOnce();
+  auto earlier = PortFiles();
+  for (size_t free : {size_t(0), size_t(8192), job / 2}) {
+    SCOPED_TRACE(free);
+    struct statvfs fs {};
+    ASSERT_EQ(statvfs(disk.c_str(), &fs), 0);
+    size_t available = fs.f_bavail * fs.f_bsize;
+    ASSERT_GT(available, free);
+    {
+      std::ofstream filler(disk / "filler", std::ios::binary);
+      std::string block(available - free, 'x');
+      filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    ExpectFailedPrint(Rvprint({"--printer", "RV4400"}), earlier);
+    std::filesystem::remove(disk / "filler");
+  }
+  EXPECT_EQ(PrintOnce(), job);
+  root_ = rvtest::MakeTempFolder("machine");  // the mount goes away with the machine on it
+}
+
+// A port folder that cannot be made or written: the job stays queued with the reason, the
+// tool says so, and it reaches the port once the fault is mended.
+TEST_F(FaultsTest, AJobItsPortCannotTakeStaysQueuedAndTheToolSaysSo) {
+  ASSERT_EQ(Rvmachine({"add-printer", "--package", (rvtest::BuildDir() / "package").string(), "--name", "Second",
+                       "--port", "LPT2:"})
+                .exitCode,
+            0);
+  std::string why;
+  bool mounts = PrivateMounts(&why);
+  struct Case {
+    const char* name;
+    bool needsMount;
+  } cases[] = {{"a file where the port folder belongs", false}, {"a read-only port folder", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsMount && !mounts) {
+      std::printf("skipped: %s (%s)\n", c.name, why.c_str());
+      continue;
+    }
+    auto folder = root_ / "ports" / "LPT2";
+    std::filesystem::remove_all(folder);
+    std::optional<Mount> readOnly;
+    if (c.needsMount) {
+      readOnly.emplace(folder, "size=1m", MS_RDONLY);
+      ASSERT_TRUE(readOnly->Mounted()) << readOnly->Error();
+    } else {
+      WriteFile(folder, "in the way");
+    }
+    auto o = Rvprint({"--printer", "Second"});
+    EXPECT_EQ(o.exitCode, 1) << Describe(o);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_NE(o.err.find("was not printed: not delivered to LPT2:"), std::string::npos) << Describe(o);
+    EXPECT_NE(o.err.find("it stays in the queue"), std::string::npos) << Describe(o);
+    auto queued = Queue(u"Second");
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_TRUE(queued[0].status & JOB_STATUS_ERROR);
+    EXPECT_EQ(SpoolFiles().size(), 2u);
+    readOnly.reset();
+    std::filesystem::remove_all(folder);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Second"), &printer, nullptr));
+    EXPECT_TRUE(SetJobW(printer, queued[0].id, 0, nullptr, JOB_CONTROL_RESTART)) << GetLastError();
+    ClosePrinter(printer);
+    EXPECT_TRUE(Queue(u"Second").empty());
+    EXPECT_EQ(PortFiles("LPT2").size(), 1u);
+    EXPECT_TRUE(SpoolFiles().empty());
+  }
+}
+
+// A damaged or unreadable HKLM hive: every tool says so and fails, and the file stays as it was.
+TEST_F(FaultsTest, ADamagedHiveIsReportedByEveryToolAndKept) {
+  const auto hive = root_ / "registry" / "HKLM.reg";
+  const std::string good = ReadFile(hive);
+  ASSERT_GT(good.size(), 1000u);
+  auto cutAtLine = good.substr(0, good.rfind('\n', good.size() * 2 / 3) + 1);
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    const char* error;
+  } cases[] = {
+      {"cut at a line boundary", [&] { WriteFile(hive, cutAtLine); }, "1015"},
+      {"cut inside a line", [&] { WriteFile(hive, good.substr(0, good.size() - 7)); }, "1015"},
+      {"empty", [&] { WriteFile(hive, ""); }, "1015"},
+      {"not a hive", [&] { WriteFile(hive, std::string("\x7f" "ELF\x01\x02", 6)); }, "1015"},
+      {"a folder in its place",
+       [&] {
+         std::filesystem::remove(hive);
+         std::filesystem::create_directory(hive);
+       },
+       "1016"},
+  };
+  const std::string package = (rvtest::BuildDir() / "package").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    const std::string damaged = std::filesystem::is_directory(hive) ? "" : ReadFile(hive);
+    const std::vector<std::vector<std::string>> runs = {
+        {"print"}, {"dump"}, {"add-printer", "--package", package, "--name", "Another"}};
+    for (auto& run : runs) {
+      SCOPED_TRACE(run[0]);
+      ToolOutcome o = run[0] == "print" ? Rvprint({"--printer", "RV4400"})
+                                        : Rvmachine(run);
+      EXPECT_EQ(o.signal, 0) << Describe(o);
+      EXPECT_EQ(o.exitCode, 1) << Describe(o);
+      EXPECT_NE(o.err.find(std::string("(error ") + c.error + ")"), std::string::npos) << Describe(o);
+      EXPECT_NE(o.err.find("registry"), std::string::npos) << Describe(o);
+      if (!damaged.empty()) {
+        EXPECT_EQ(ReadFile(hive), damaged);
+      }
+    }
+    std::filesystem::remove_all(hive);
+    WriteFile(hive, good);
+  }
+  EXPECT_EQ(Rvprint({"--printer", "RV4400"}).exitCode, 0);
+}
+
+// A user without rights: add-printer is refused before the installed driver is touched.
+TEST_F(FaultsTest, AddPrinterWithoutRightsTouchesNothing) {
+  auto installed = winplat::ResolveWinPath(winplat::Machine().systemDir + u"\\spool\\drivers\\w32x86\\3\\RV442dr.dll");
+  ASSERT_TRUE(installed && installed->exists);
+  const std::string before = ReadFile(installed->host);
+  auto config = winplat::Machine();
+  config.isAdmin = false;
+  ASSERT_TRUE(winplat::WriteMachineIni(config, nullptr));
+  auto other = rvtest::MakeTempFolder("other-package");
+  WriteFile(other / "RV442dr.dll", "not the driver");
+  auto o = Rvmachine({"add-printer", "--package", other.string(), "--name", "Mine"});
+  EXPECT_EQ(o.exitCode, 1) << Describe(o);
+  EXPECT_NE(o.err.find("error 5"), std::string::npos) << Describe(o);
+  EXPECT_EQ(ReadFile(installed->host), before);
+  std::filesystem::remove_all(other);
+  EXPECT_EQ(Rvprint({"--printer", "RV4400"}).exitCode, 0);
+}
+
+// Input rvprint cannot read is refused with its name; nothing is left in the spool folder.
+TEST_F(FaultsTest, UnreadableInputIsRefusedWithoutLeavingSpoolFiles) {
+  auto folder = rvtest::MakeTempFolder("input");
+  const std::vector<std::vector<std::string>> runs = {
+      {"--text", folder.string()}, {"--image", folder.string()}, {"--text", (folder / "missing.txt").string()}};
+  for (auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> all = {"--printer", "RV4400"};
+    all.insert(all.end(), args.begin(), args.end());
+    auto o = Rvprint(all);
+    EXPECT_EQ(o.signal, 0) << Describe(o);
+    EXPECT_EQ(o.exitCode, 1) << Describe(o);
+    EXPECT_NE(o.err.find(args[1]), std::string::npos) << Describe(o);
+    EXPECT_TRUE(SpoolFiles().empty());
+    EXPECT_TRUE(Queue().empty());
+  }
+  EXPECT_TRUE(PortFiles().empty());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
