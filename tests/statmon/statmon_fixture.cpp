@@ -69,15 +69,31 @@ void StatmonTest::AddModelPrinter(const std::u16string& name, const std::u16stri
   ClosePrinter(h);
 }
 
+namespace {
+bool UsbMonitorInstalled() {
+  DWORD needed = 0, count = 0;
+  EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed + 1);
+  if (!EnumMonitorsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
+  auto* monitors = reinterpret_cast<MONITOR_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i)
+    if (std::u16string_view(reinterpret_cast<const char16_t*>(monitors[i].pName)) == u"USB Monitor") return true;
+  return false;
+}
+}  // namespace
+
 std::u16string StatmonTest::ConnectUsbPrinter() {
-  WCHAR system[MAX_PATH];
-  GetSystemDirectoryW(system, MAX_PATH);
-  auto folder = winplat::ResolveWinPath(system);
-  std::ofstream(folder->host / "usbmon.dll").put('\0');
-  std::u16string name = u"USB Monitor", env = lmstub::IsNtMachine() ? u"Windows NT x86" : u"Windows 4.0",
-                 dll = u"usbmon.dll";
-  MONITOR_INFO_2W info = {name.data(), env.data(), dll.data()};
-  EXPECT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  // Windows 2000 and later ship the USB Monitor; on 98 and Me the package brings it.
+  if (!UsbMonitorInstalled()) {
+    WCHAR system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    auto folder = winplat::ResolveWinPath(system);
+    std::ofstream(folder->host / "usbmon.dll").put('\0');
+    std::u16string name = u"USB Monitor", env = lmstub::IsNtMachine() ? u"Windows NT x86" : u"Windows 4.0",
+                   dll = u"usbmon.dll";
+    MONITOR_INFO_2W info = {name.data(), env.data(), dll.data()};
+    EXPECT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  }
   std::u16string printer;
   std::string error;
   EXPECT_TRUE(winplat::spooler::ConnectUsbPrinter(&printer, &error)) << error;
