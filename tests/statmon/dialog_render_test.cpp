@@ -1,9 +1,6 @@
 // The status dialog as the user sees it, rendered to PNG files in the build folder.
 #include "statmon_fixture.h"
 
-#include <png_writer.h>
-#include <win/test_robot.h>
-
 using namespace smtest;
 
 namespace {
@@ -14,13 +11,6 @@ class DialogRenderTest : public StatmonTest {
     StatmonTest::SetUp();
     AddModelPrinter(u"Hadrel RV4400", u"LPT1:");
     lmstub::WriteKey(SF_JOB, "LMRun", "1");
-  }
-  winplat::user::testing::Image Render(const std::string& name) {
-    winplat::user::testing::Image image;
-    EXPECT_TRUE(win::test::Robot(g_Monitor.Dialog).Render(&image));
-    enginetest::WriteRgbPng((rvtest::BuildDir() / ("statmon_" + name + ".png")).string(), image.width, image.height,
-                            image.pixels);
-    return image;
   }
   // The pixel at a point of a control's client area in the rendered dialog.
   static uint32_t At(const winplat::user::testing::Image& image, int control, int x, int y) {
@@ -37,7 +27,7 @@ TEST_F(DialogRenderTest, AnAlertShowsItsTextsIconAndFirstPicture) {
   Report(33, 128);
   KillTimer(g_Monitor.MainWindow, STEP_TIMER);  // the picture stays on the first step
   g_Monitor.StepTimerState = STEP_TIMER_STOPPED;
-  auto image = Render("paper_jam");
+  auto image = Render(g_Monitor.Dialog, "paper_jam");
   RECT rc;
   GetClientRect(g_Monitor.Dialog, &rc);
   EXPECT_EQ(rc.right, 522) << "the background's width in dialog units of its font";

@@ -1,6 +1,8 @@
 #include "statmon_fixture.h"
 
 #include <model_printer.h>
+#include <rvpng/png_writer.h>
+#include <win/test_robot.h>
 #include <winplat/clock.h>
 #include <winplat/paths.h>
 #include <winplat/spooler_testing.h>
@@ -168,6 +170,16 @@ DWORD StatmonTest::SpoolerStatus(const std::u16string& printer) {
   if (GetPrinterW(h, 2, buffer.data(), needed, &needed)) status = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->Status;
   ClosePrinter(h);
   return status;
+}
+
+winplat::user::testing::Image StatmonTest::Render(HWND window, const std::string& name) {
+  winplat::user::testing::Image image;
+  EXPECT_TRUE(win::test::Robot(window).Render(&image));
+  rvpng::RgbImage rgb{static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), image.pixels.data(),
+                      static_cast<size_t>(image.width)};
+  std::string error;
+  EXPECT_TRUE(rvpng::Write((rvtest::BuildDir() / ("statmon_" + name + ".png")).string(), rgb, &error)) << error;
+  return image;
 }
 
 }  // namespace smtest

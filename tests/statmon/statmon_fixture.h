@@ -7,6 +7,8 @@
 #include <lm_stub.h>
 #include <statmon.h>
 
+#include <winplat/user_testing.h>
+
 #include <string>
 
 namespace smtest {
@@ -35,6 +37,8 @@ class StatmonTest : public rvtest::MachineTest {
   DWORD HoldJob(const std::u16string& printer, const std::u16string& document);
   DWORD QueuedJobs(const std::u16string& printer);
   DWORD SpoolerStatus(const std::u16string& printer);
+  // The window as drawn, also written to statmon_<name>.png in the build folder.
+  winplat::user::testing::Image Render(HWND window, const std::string& name);
 
   bool running_ = false;
   int exitCode_ = -1;
