@@ -29,8 +29,8 @@ bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& pa
     *error = "the window could not be rendered";
     return false;
   }
-  rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), image.pixels.data(),
-                      static_cast<std::size_t>(image.width)};
+  rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                      image.pixels.data(), static_cast<std::size_t>(image.width)};
   std::string why;
   if (!rvpng::Write(path.string(), png, &why)) {
     *error = "cannot write " + path.string() + ": " + why;
