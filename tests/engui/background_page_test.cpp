@@ -1,7 +1,7 @@
 // The Background page and the watermark editor driven as a person does: what they show for
 // a device mode and a list file, what each control changes, what leaving the page stores,
 // the editor's refusals, and the page and editor as pictures.
-#include <png_writer.h>
+#include <rvpng/png_writer.h>
 #include <winplat/text.h>
 
 #include "background_fixture.h"
@@ -25,8 +25,10 @@ std::string ListOf(const std::vector<std::string>& names) {
 void WritePicture(const Robot& robot, const std::string& file) {
   winplat::user::testing::Image image;
   ASSERT_TRUE(robot.Render(&image));
-  enginetest::WriteRgbPng((rvtest::BuildDir() / file).string(), static_cast<uint32_t>(image.width),
-                          static_cast<uint32_t>(image.height), image.pixels);
+  rvpng::RgbImage png{static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), image.pixels.data(),
+                      static_cast<size_t>(image.width)};
+  std::string error;
+  EXPECT_TRUE(rvpng::Write((rvtest::BuildDir() / file).string(), png, &error)) << error;
 }
 
 // Pixels of this colour inside a control, in a picture of its top-level window.

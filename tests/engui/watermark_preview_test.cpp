@@ -2,7 +2,6 @@
 // text centred where the printed page centres it; and a watermark and an overlay chosen on
 // the page, printed through the driver and decoded.
 #include <bmp_file.h>
-#include <png_writer.h>
 #include <rvjob/job_stream.h>
 #include <rvjob/page_decoder.h>
 #include <rvjob/page_files.h>
