@@ -48,6 +48,15 @@ class Robot {
   std::vector<winplat::user::testing::MessageBoxRecord> MessageBoxes() const {
     return winplat::user::testing::MessageBoxes();
   }
+  // File-open dialogs: the name the next one is given (relative to the folder it opens in),
+  // or Cancel; and the dialogs shown so far.
+  void AnswerNextOpenFile(std::u16string_view typedName) {
+    winplat::user::testing::QueueOpenFileAnswer(std::u16string(typedName));
+  }
+  void CancelNextOpenFile() { winplat::user::testing::QueueOpenFileAnswer(std::u16string()); }
+  std::vector<winplat::user::testing::OpenFileRecord> OpenFileDialogs() const {
+    return winplat::user::testing::OpenFileDialogs();
+  }
   // Runs on the dialog's thread once the next modal dialog is up; the robot given to the
   // script acts on that dialog.
   void OnNextDialog(std::function<void(Robot&)> script);
