@@ -307,8 +307,20 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     for (HWND t : TopLevelWindows()) InvalidateWindow(t, nullptr, erase != FALSE, true);
     return TRUE;
   }
-  if (!FindWindowObject(hwnd)) return FALSE;
+  auto w = FindWindowObject(hwnd);
+  if (!w) return FALSE;
   InvalidateWindow(hwnd, rect, erase != FALSE, false);
+  // Without WS_CLIPCHILDREN the parent paints over its children, so the children in the
+  // area are invalidated with it and paint again on top.
+  if (!(w->style & WS_CLIPCHILDREN)) {
+    for (HWND c : ChildrenOf(hwnd)) {
+      RECT cr;
+      if (!IsWindowVisible(c) || !GetWindowRect(c, &cr)) continue;
+      MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&cr), 2);
+      RECT both;
+      if (!rect || IntersectRect(&both, &cr, rect)) InvalidateWindow(c, nullptr, erase != FALSE, true);
+    }
+  }
   return TRUE;
 }
 
