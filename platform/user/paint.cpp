@@ -310,15 +310,19 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   auto w = FindWindowObject(hwnd);
   if (!w) return FALSE;
   InvalidateWindow(hwnd, rect, erase != FALSE, false);
-  // Without WS_CLIPCHILDREN the parent paints over its children, so the children in the
-  // area are invalidated with it and paint again on top.
+  // Without WS_CLIPCHILDREN the parent paints over its children, so the children in its
+  // update area (one rectangle, which may have grown past `rect`) paint again on top.
   if (!(w->style & WS_CLIPCHILDREN)) {
+    RECT area;
+    {
+      std::lock_guard lock(UserLock());
+      area = w->invalidRect;
+    }
     for (HWND c : ChildrenOf(hwnd)) {
-      RECT cr;
+      RECT cr, both;
       if (!IsWindowVisible(c) || !GetWindowRect(c, &cr)) continue;
       MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&cr), 2);
-      RECT both;
-      if (!rect || IntersectRect(&both, &cr, rect)) InvalidateWindow(c, nullptr, erase != FALSE, true);
+      if (IntersectRect(&both, &cr, &area)) InvalidateWindow(c, nullptr, erase != FALSE, true);
     }
   }
   return TRUE;

@@ -20,9 +20,12 @@ class DialogTest : public StatmonTest {
   win::test::Robot Robot() { return win::test::Robot(g_Monitor.Dialog); }
   // The pixel at a point of a control's client area in the rendered dialog.
   static uint32_t At(HWND dialog, const winplat::user::testing::Image& image, int control, int x, int y) {
+    // The picture is the whole window, frame included.
     POINT p = {x, y};
-    MapWindowPoints(GetDlgItem(dialog, control), dialog, &p, 1);
-    return image.At(p.x, p.y);
+    ClientToScreen(GetDlgItem(dialog, control), &p);
+    RECT window;
+    GetWindowRect(dialog, &window);
+    return image.At(p.x - window.left, p.y - window.top);
   }
   // The picture a button shows now, as rendered.
   uint32_t ButtonColour(int control, const std::string& name) {
