@@ -10,6 +10,7 @@ void ResetMonitorState() {
   g_Monitor.StepTimerState = STEP_TIMER_STOPPED;
   g_Monitor.PictureId = IDB_NO_PICTURE;
   g_Monitor.IconId = IDI_READY;
+  ResetButtonStates();
 }
 
 void CopyField(char* field, const char* text) {

@@ -176,3 +176,42 @@ int StatusMonitorMain(HINSTANCE instance, LPCSTR commandLine);
 // status_dialog.cpp
 INT_PTR CALLBACK GeneralDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void CloseStatusMonitor(DWORD button);
+
+// small_dialogs.cpp
+INT_PTR CALLBACK AboutDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DeleteJobDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+HWND OpenAboutDialog(HWND owner);
+HWND OpenDeleteJobQuestion(HWND owner);
+
+// button_skins.cpp: one state and one tracking flag per button, for the program's life.
+#define BUTTON_NORMAL 0
+#define BUTTON_RELEASED 1  // drawn as normal
+#define BUTTON_HOVER 2
+#define BUTTON_PRESSED 3
+struct BUTTON_STATE {
+  DWORD State;
+  DWORD Tracking;
+};
+void InstallButtonSkins(HWND dialog);
+BUTTON_STATE* ButtonState(int control);
+WORD ButtonPicture(int control, UINT itemState);
+BOOL DrawSkinnedButton(const DRAWITEMSTRUCT* item, BOOL update);
+void ResetButtonStates();
+
+// dialog_background.cpp
+struct DIALOG_BACKGROUND {
+  HDC Memory;
+  HBITMAP Bitmap;
+  HGDIOBJ Old;
+  int Width, Height;  // the client size it is stretched to
+  int BitmapWidth, BitmapHeight;
+};
+DIALOG_BACKGROUND* LoadDialogBackground(HWND dialog, WORD bitmap, int width, int height);
+BOOL EraseDialogBackground(HWND dialog, HDC hdc);
+void ReleaseDialogBackground(HWND dialog);
+BOOL HandleSkinnedDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+
+// info_page.cpp
+BOOL PrintInformationPage();
+int FormatPageTime(char* text);  // at least 128 bytes; the length, the text terminated
+BOOL GetDriverVersionString();

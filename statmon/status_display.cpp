@@ -238,6 +238,9 @@ BOOL SetPrinterByStatus(DWORD status) {
 void DrawStepPicture() {
   HWND item = GetDlgItem(g_Monitor.Dialog, IDC_STEP_PICTURE);
   if (!item) return;
+  // The dialog's own pending paint erases under its children: it goes first, or it would
+  // wipe the picture drawn here.
+  UpdateWindow(g_Monitor.Dialog);
   UpdateWindow(item);
   HBITMAP picture = LoadBitmapA(g_Monitor.Instance, MAKEINTRESOURCEA(g_Monitor.PictureId));
   if (!picture) return;
@@ -254,6 +257,7 @@ void DrawStepPicture() {
 void DrawStatusIcon() {
   HWND item = GetDlgItem(g_Monitor.Dialog, IDC_STATUS_ICON);
   if (!item) return;
+  UpdateWindow(g_Monitor.Dialog);
   UpdateWindow(item);
   HICON icon = LoadIconA(g_Monitor.Instance, MAKEINTRESOURCEA(g_Monitor.IconId));
   if (!icon) return;

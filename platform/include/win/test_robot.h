@@ -28,6 +28,13 @@ class Robot {
   bool ClickAt(int id, POINT at);
   // Characters typed into the window with the keyboard focus.
   bool Type(std::u16string_view text);
+  // The mouse, as a person moves and presses it: at (x, y) of the control's client area (the
+  // window's own for id 0). Input goes to the window holding the capture, as Windows sends it.
+  bool MoveMouse(int id, int x, int y);
+  bool PressMouse(int id);
+  bool ReleaseMouse(int id);
+  // Presses the window's own client area at (x, y), moves the mouse by (dx, dy), releases.
+  bool Drag(int x, int y, int dx, int dy);
   // Chooses the item with this text (any case) in a combo or list box, as a user does.
   bool Select(int id, std::u16string_view text);
   bool PressKey(UINT vk);
@@ -78,6 +85,8 @@ class Robot {
  private:
   HWND Focus() const;
   bool Post(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
+  // A mouse message at a screen point, to the capture window or else to `under`.
+  bool PostMouse(HWND under, UINT msg, WPARAM keys, POINT screen);
   HWND window_;
 };
 
