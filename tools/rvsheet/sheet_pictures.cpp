@@ -29,8 +29,11 @@ bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& pa
     *error = "the window could not be rendered";
     return false;
   }
-  if (!WriteRgbPng(image, path)) {
-    *error = "cannot write " + path.string();
+  rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                      image.pixels.data(), static_cast<std::size_t>(image.width)};
+  std::string why;
+  if (!rvpng::Write(path.string(), png, &why)) {
+    *error = "cannot write " + path.string() + ": " + why;
     return false;
   }
   written->push_back(path);
@@ -78,21 +81,9 @@ void PictureEachPage(win::test::Robot& robot, const SheetRequest& request, std::
       *error = "page " + std::to_string(i + 1) + " could not be shown";
       break;
     }
-    winplat::user::testing::Image image;
-    if (!robot.Render(&image)) {
-      *error = "the sheet could not be rendered";
-      break;
-    }
     auto path = request.folder / ((request.device ? "device-" : "document-") + std::to_string(i + 1) + "-" +
                                   FileTitle(tab, i) + ".png");
-    rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
-                        image.pixels.data(), static_cast<std::size_t>(image.width)};
-    std::string why;
-    if (!rvpng::Write(path.string(), png, &why)) {
-      *error = "cannot write " + path.string() + ": " + why;
-      break;
-    }
-    written->push_back(path);
+    if (!WritePicture(robot, path, written, error)) break;
   }
   if (error->empty() && !request.customPapers.empty()) PictureCustomPapers(robot, request, written, error);
   robot.Click(IDCANCEL);
