@@ -22,13 +22,8 @@ std::string FileTitle(HWND tab, int index) {
   return title.empty() ? "page" : title;
 }
 
-bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& path, std::vector<std::filesystem::path>* written,
-                  std::string* error) {
-  winplat::user::testing::Image image;
-  if (!robot.Render(&image)) {
-    *error = "the window could not be rendered";
-    return false;
-  }
+bool WriteImage(const winplat::user::testing::Image& image, const std::filesystem::path& path,
+                std::vector<std::filesystem::path>* written, std::string* error) {
   rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
                       image.pixels.data(), static_cast<std::size_t>(image.width)};
   std::string why;
@@ -38,6 +33,16 @@ bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& pa
   }
   written->push_back(path);
   return true;
+}
+
+bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& path, std::vector<std::filesystem::path>* written,
+                  std::string* error) {
+  winplat::user::testing::Image image;
+  if (!robot.Render(&image)) {
+    *error = "the window could not be rendered";
+    return false;
+  }
+  return WriteImage(image, path, written, error);
 }
 
 // The Paper page's Custom button with the papers saved in the dialog, which is pictured
@@ -81,9 +86,14 @@ void PictureEachPage(win::test::Robot& robot, const SheetRequest& request, std::
       *error = "page " + std::to_string(i + 1) + " could not be shown";
       break;
     }
+    winplat::user::testing::Image image;
+    if (!robot.Render(&image)) {
+      *error = "the sheet could not be rendered";
+      break;
+    }
     auto path = request.folder / ((request.device ? "device-" : "document-") + std::to_string(i + 1) + "-" +
                                   FileTitle(tab, i) + ".png");
-    if (!WritePicture(robot, path, written, error)) break;
+    if (!WriteImage(image, path, written, error)) break;
   }
   if (error->empty() && !request.customPapers.empty()) PictureCustomPapers(robot, request, written, error);
   robot.Click(IDCANCEL);
