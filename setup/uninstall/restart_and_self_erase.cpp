@@ -81,6 +81,15 @@ BOOL LaunchSelfErase() {
   char shortMaker[MAX_PATH];
   DWORD n = GetShortPathNameA(names.maker.c_str(), shortMaker, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return FALSE;
+  char folder[MAX_PATH];
+  UINT got = GetWindowsDirectoryA(folder, MAX_PATH);
+  std::string program = got && got < MAX_PATH ? std::string(folder, got) + "\\rundll32.exe" : std::string();
+  if (program.empty() || GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    got = GetSystemDirectoryA(folder, MAX_PATH);
+    if (!got || got >= MAX_PATH) return FALSE;
+    program = std::string(folder, got) + "\\rundll32.exe";
+    if (GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) return FALSE;
+  }
   std::string library = shortMaker;
   if (library.back() != '\\') library += '\\';
   library += "SelfErase.dll";
@@ -89,21 +98,15 @@ BOOL LaunchSelfErase() {
     DeleteFileA(library.c_str());
     return FALSE;
   }
-  char folder[MAX_PATH];
-  UINT got = GetWindowsDirectoryA(folder, MAX_PATH);
-  std::string program = got && got < MAX_PATH ? std::string(folder, got) + "\\rundll32.exe" : std::string();
-  if (program.empty() || GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    got = GetSystemDirectoryA(folder, MAX_PATH);
-    if (!got || got >= MAX_PATH) return FALSE;
-    program = std::string(folder, got) + "\\rundll32.exe";
-  }
   std::string line = program + " " + library + ",_SelfDel@16 " + names.path;
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_FORCEOFFFEEDBACK;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi)) {
+    DeleteFileA(library.c_str());
     return FALSE;
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return TRUE;

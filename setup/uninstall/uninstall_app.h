@@ -18,6 +18,8 @@ class CUnInstallApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 };
 
+extern CUnInstallApp theApp;
+
 namespace uninstall {
 
 // The pass after the restart, when the Run value names this program: the value goes first,

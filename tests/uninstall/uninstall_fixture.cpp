@@ -5,6 +5,7 @@
 #include <install_worker.h>
 #include <package_layout.h>
 #include <uninstall_names.h>
+#include <uninstall_app.h>
 #include <uninstall_steps.h>
 
 #include <afxwin.h>
@@ -18,6 +19,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+
+// The program's application object: tests run its start in this process.
+CUnInstallApp theApp;
 
 namespace uninstalltest {
 
