@@ -40,6 +40,12 @@ void SanitizePrivateDevmode(DEVMODE_PRIV* priv) {
   if (priv->Watermark.WatermarkSize) priv->Watermark.WatermarkSize = Clamp(priv->Watermark.WatermarkSize, 12, 288);
   priv->Watermark.WatermarkStyle = static_cast<WORD>(InSet(priv->Watermark.WatermarkStyle, {0, 1, 2, 3}, 0));
   priv->Watermark.WatermarkAngle = Clamp(priv->Watermark.WatermarkAngle, 0, 360);
+  // A poster takes the whole sheet, as the Layout page offers it in place of a page count and
+  // then clears the booklet box; the renderer cannot tile a shared sheet.
+  if (priv->Poster) {
+    priv->PagesPerSheet = 1;
+    priv->Booklet = 0;
+  }
 }
 
 BOOL MergeDevmode(DRIVER_DEVMODE* dm, const DEVMODEW* incoming) {

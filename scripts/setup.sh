@@ -3,7 +3,7 @@
 # needs root (or sudo) and the distribution's package registry. Does nothing when all is there.
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfreetype-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-arphic-uming jbigkit-bin
+          libfreetype-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-arphic-uming jbigkit-bin
           clang libclang-rt-14-dev python3)
 missing=()
 for p in "${packages[@]}"; do

@@ -64,7 +64,7 @@ BOOL ReadOverlayLayout(const BYTE* file, SIZE_T size, OVERLAY_LAYOUT* out) {
     const LONG ppm = Long(info + 24);
     if (ppm > 0) out->Dpi = ppm * 2.54 / 100.0;
     if (!KnownDepth(h.biBitCount)) return FALSE;
-    // Run-length coded pixels have no size that can be checked before they are drawn.
+    // Run-length coded files are expanded when they are loaded (overlay_rle.cpp).
     const bool bitfields = h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32);
     if (h.biCompression != BI_RGB && !bitfields) return FALSE;
     const DWORD used = Dword(info + 32);
@@ -111,11 +111,14 @@ HGLOBAL LoadOverlayBitmap(LPCWSTR path) {
     DWORD read = 0;
     OVERLAY_LAYOUT layout;
     const bool whole = bytes && ReadFile(file, bytes, size, &read, nullptr) && read == size;
-    const bool usable = whole && Dword(bytes + 2) == size && ReadOverlayLayout(bytes, size, &layout);
+    HGLOBAL expanded = whole && Dword(bytes + 2) == size && IsRunLengthOverlay(bytes, size)
+                           ? ExpandRunLengthOverlay(bytes, size)
+                           : nullptr;
+    const bool usable = expanded || (whole && Dword(bytes + 2) == size && ReadOverlayLayout(bytes, size, &layout));
     if (bytes) GlobalUnlock(memory);
-    if (!usable) {
+    if (expanded || !usable) {
       GlobalFree(memory);
-      memory = nullptr;
+      memory = expanded;
     }
   }
   CloseHandle(file);

@@ -42,6 +42,10 @@ BOOL WatermarkPageSelected(DWORD selection, DWORD pageCount);
 // The overlay file, whole, in moveable memory; none when it cannot be read or is no bitmap
 // that can be drawn.
 HGLOBAL LoadOverlayBitmap(LPCWSTR path);
+// Run-length coded overlays (BI_RLE8, BI_RLE4) as the plain bitmap file they code, in moveable
+// memory; none when a code leaves the bitmap or the data.
+BOOL IsRunLengthOverlay(const BYTE* file, SIZE_T size);
+HGLOBAL ExpandRunLengthOverlay(const BYTE* file, SIZE_T size);
 // Checks a BMP file's headers and pixel offset against its size and lays it out.
 BOOL ReadOverlayLayout(const BYTE* file, SIZE_T size, OVERLAY_LAYOUT* out);
 // The overlay centred on the page of dc at its physical size times OverlayScale.

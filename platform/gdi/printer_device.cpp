@@ -264,38 +264,3 @@ static HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* dm, bool ic) {
 HDC WINAPI CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* dm) { return CreatePrinterDc(device, dm, false); }
 HDC WINAPI CreateICW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* dm) { return CreatePrinterDc(device, dm, true); }
 
-static HDC CreateDcA(LPCSTR device, const DEVMODEA* dm, bool ic) {
-  std::u16string name = AnsiToWide(device);
-  std::vector<BYTE> wide;
-  if (dm) {
-    // The ANSI record widened: the two names, the rest as it stands.
-    if (dm->dmSize < offsetof(DEVMODEA, dmFields) + 4 || dm->dmSize > 0x4000) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return nullptr;
-    }
-    size_t pubA = dm->dmSize, extra = dm->dmDriverExtra;
-    size_t pubW = pubA + 64;
-    wide.assign(pubW + extra, 0);
-    auto* w = reinterpret_cast<DEVMODEW*>(wide.data());
-    std::u16string dev = AnsiToWide(std::string(reinterpret_cast<const char*>(dm->dmDeviceName),
-                                                strnlen(reinterpret_cast<const char*>(dm->dmDeviceName), 32)));
-    std::copy(dev.begin(), dev.begin() + std::min<size_t>(dev.size(), 31), w->dmDeviceName);
-    const BYTE* a = reinterpret_cast<const BYTE*>(dm);
-    std::memcpy(wide.data() + 64, a + 32, std::min<size_t>(pubA, offsetof(DEVMODEA, dmFormName)) - 32);
-    if (pubA > offsetof(DEVMODEA, dmFormName)) {
-      std::u16string form = AnsiToWide(std::string(reinterpret_cast<const char*>(dm->dmFormName),
-                                                   strnlen(reinterpret_cast<const char*>(dm->dmFormName), 32)));
-      std::copy(form.begin(), form.begin() + std::min<size_t>(form.size(), 31), w->dmFormName);
-      if (pubA > offsetof(DEVMODEA, dmFormName) + 32)
-        std::memcpy(wide.data() + offsetof(DEVMODEW, dmFormName) + 64, a + offsetof(DEVMODEA, dmFormName) + 32,
-                    pubA - offsetof(DEVMODEA, dmFormName) - 32);
-    }
-    w->dmSize = static_cast<WORD>(pubW);
-    std::memcpy(wide.data() + pubW, a + pubA, extra);
-  }
-  HDC h = CreatePrinterDc(name.c_str(), dm ? reinterpret_cast<DEVMODEW*>(wide.data()) : nullptr, ic);
-  return h;
-}
-
-HDC WINAPI CreateDCA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* dm) { return CreateDcA(device, dm, false); }
-HDC WINAPI CreateICA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* dm) { return CreateDcA(device, dm, true); }

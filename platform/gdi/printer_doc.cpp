@@ -140,14 +140,6 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* doc) {
   return static_cast<int>(d.jobId);
 }
 
-int WINAPI StartDocA(HDC hdc, const DOCINFOA* doc) {
-  if (!doc) return StartDocW(hdc, nullptr);
-  std::u16string name = AnsiToWide(doc->lpszDocName), output = AnsiToWide(doc->lpszOutput);
-  DOCINFOW w{sizeof(DOCINFOW), doc->lpszDocName ? name.c_str() : nullptr, doc->lpszOutput ? output.c_str() : nullptr,
-             nullptr, doc->fwType};
-  return StartDocW(hdc, &w);
-}
-
 int WINAPI StartPage(HDC hdc) {
   auto dc = PrinterDc(hdc);
   if (!dc) return SP_ERROR;

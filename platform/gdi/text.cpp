@@ -123,11 +123,6 @@ BOOL TextOutCommon(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u
   return dc->Submit(TextOperation(std::move(job), clip));
 }
 
-std::u16string Wide(LPCSTR text, int count) {
-  if (!text || count <= 0) return {};
-  return AnsiToWide(std::string_view(text, static_cast<size_t>(count)));
-}
-
 void FillMetrics(const DeviceContext& dc, TEXTMETRICW* tm) {
   engine::TextRequest r = Realize(dc);
   engine::TextMetricsPx cell{}, x{}, w{};
@@ -185,26 +180,6 @@ BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
   return ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }
 
-BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
-  std::u16string w = Wide(text, static_cast<int>(count));
-  // A per-character advance array counts bytes; double-byte characters take their first one's.
-  std::vector<INT> wdx;
-  if (dx && text) {
-    UINT cp = ResolveCodePage(RV_CP_ACP);
-    for (UINT i = 0; i < count; ++i) {
-      INT adv = dx[i];
-      if (IsLeadByte(cp, static_cast<BYTE>(text[i])) && i + 1 < count) adv += dx[++i];
-      wdx.push_back(adv);
-    }
-    wdx.resize(w.size(), 0);
-  }
-  return TextOutCommon(hdc, x, y, options, rect, w, dx ? wdx.data() : nullptr);
-}
-
-BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
-  return ExtTextOutA(hdc, x, y, 0, nullptr, text, count > 0 ? count : 0, nullptr);
-}
-
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
   auto dc = FindDc(hdc);
   if (!dc) return FALSE;
@@ -223,11 +198,6 @@ BOOL WINAPI GetTextExtentPointW(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
   return GetTextExtentPoint32W(hdc, text, count, size);
 }
 
-BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size) {
-  std::u16string w = Wide(text, count);
-  return GetTextExtentPoint32W(hdc, w.c_str(), static_cast<int>(w.size()), size);
-}
-
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
   auto dc = FindDc(hdc);
   if (!dc) return FALSE;
@@ -236,22 +206,6 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
     return FALSE;
   }
   FillMetrics(*dc, tm);
-  return TRUE;
-}
-
-BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) {
-  TEXTMETRICW w;
-  if (!tm || !GetTextMetricsW(hdc, &w)) return FALSE;
-  std::memcpy(tm, &w, offsetof(TEXTMETRICA, tmFirstChar));
-  tm->tmFirstChar = 0x20;
-  tm->tmLastChar = 0xFF;
-  tm->tmDefaultChar = 0x1F;
-  tm->tmBreakChar = 0x20;
-  tm->tmItalic = w.tmItalic;
-  tm->tmUnderlined = w.tmUnderlined;
-  tm->tmStruckOut = w.tmStruckOut;
-  tm->tmPitchAndFamily = w.tmPitchAndFamily;
-  tm->tmCharSet = w.tmCharSet;
   return TRUE;
 }
 
@@ -334,24 +288,3 @@ int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM
   });
 }
 
-int WINAPI EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM lParam, DWORD) {
-  if (!font || !proc) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::u16string family = AnsiToWide(std::string(font->lfFaceName, strnlen(font->lfFaceName, LF_FACESIZE)));
-  return Enumerate(hdc, family, font->lfCharSet, [&](const ENUMLOGFONTEXW& elf, const NEWTEXTMETRICEXW& tm) {
-    ENUMLOGFONTEXA a{};
-    std::memcpy(&a.elfLogFont, &elf.elfLogFont, offsetof(LOGFONTA, lfFaceName));
-    std::string name = WideToAnsi(WideView(elf.elfLogFont.lfFaceName));
-    std::strncpy(a.elfLogFont.lfFaceName, name.c_str(), LF_FACESIZE - 1);
-    std::strncpy(reinterpret_cast<char*>(a.elfFullName), name.c_str(), LF_FULLFACESIZE - 1);
-    TEXTMETRICA tma{};
-    std::memcpy(&tma, &tm.ntmTm.tm, offsetof(TEXTMETRICA, tmFirstChar));
-    tma.tmPitchAndFamily = tm.ntmTm.tm.tmPitchAndFamily;
-    tma.tmCharSet = tm.ntmTm.tm.tmCharSet;
-    tma.tmFirstChar = 0x20;
-    tma.tmLastChar = 0xFF;
-    return proc(&a.elfLogFont, &tma, TRUETYPE_FONTTYPE, lParam);
-  });
-}

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace winplat {
@@ -174,5 +175,20 @@ std::string EncodeText(UINT codePage, std::u16string_view text, char defaultChar
 std::u16string AnsiToWide(std::string_view text) { return *DecodeBytes(0, text, false); }
 std::string WideToAnsi(std::u16string_view text) { return EncodeText(0, text); }
 std::u16string AnsiToWide(const char* text) { return text ? AnsiToWide(std::string_view(text)) : std::u16string(); }
+
+void CopyAnsiField(char* out, size_t size, std::u16string_view text) {
+  if (!out || size == 0) return;
+  std::string bytes = WideToAnsi(text);
+  UINT page = ResolveCodePage(RV_CP_ACP);
+  size_t keep = 0;
+  while (keep < bytes.size() && bytes[keep]) {
+    size_t step = IsLeadByte(page, static_cast<BYTE>(bytes[keep])) ? 2 : 1;
+    if (keep + step > size - 1) break;
+    keep += step;
+  }
+  keep = std::min(keep, bytes.size());
+  std::memset(out, 0, size);
+  std::memcpy(out, bytes.data(), keep);
+}
 
 }  // namespace winplat

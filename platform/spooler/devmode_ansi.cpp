@@ -1,18 +1,21 @@
-// Device modes between their ANSI and wide forms: the two names change width, every other
-// field and the driver's private part are copied as they stand.
+// Device modes between their ANSI and wide forms (winplat/devmode_text.h).
 #include <winplat/codepage.h>
+#include <winplat/devmode_text.h>
 
 #include <cstddef>
 #include <cstring>
 
 #include "spooler_internal.h"
 
-namespace winplat::spooler {
+namespace winplat {
 namespace {
 
 constexpr size_t kNameChars = 32;
 constexpr size_t kWidening = kNameChars * 2;  // the wide record is this much longer
 constexpr size_t kMinimumWide = 188;          // the shortest device mode the spooler keeps
+// The shortest ANSI record a program may hand in: the device name, the versions, the sizes
+// and dmFields.
+constexpr size_t kMinimumAnsi = offsetof(DEVMODEA, dmFields) + sizeof(DWORD);
 
 std::u16string NarrowName(const BYTE* name) {
   return AnsiToWide(std::string(reinterpret_cast<const char*>(name), strnlen(reinterpret_cast<const char*>(name), kNameChars)));
@@ -24,33 +27,24 @@ void PutWideName(WCHAR* out, const std::u16string& name) {
   out[n] = 0;
 }
 
-// The ANSI bytes of a name, cut so that no double-byte character is split.
 void PutAnsiName(BYTE* out, const WCHAR* name) {
   size_t len = 0;
   while (len < kNameChars && name[len]) ++len;
-  std::string bytes = WideToAnsi(std::u16string_view(name, len));
-  UINT page = ResolveCodePage(RV_CP_ACP);
-  size_t keep = 0;
-  while (keep < bytes.size()) {
-    size_t step = IsLeadByte(page, static_cast<BYTE>(bytes[keep])) ? 2 : 1;
-    if (keep + step > kNameChars - 1) break;
-    keep += step;
-  }
-  std::memset(out, 0, kNameChars);
-  std::memcpy(out, bytes.data(), std::min(keep, bytes.size()));
+  CopyAnsiField(reinterpret_cast<char*>(out), kNameChars, std::u16string_view(name, len));
 }
 
 }  // namespace
 
 std::vector<BYTE> DevmodeToWide(const DEVMODEA* dm) {
-  if (!dm || dm->dmSize + kWidening < kMinimumWide) return {};
+  if (!dm || dm->dmSize < kMinimumAnsi) return {};
   size_t ansiSize = dm->dmSize, extra = dm->dmDriverExtra;
   std::vector<BYTE> wide(ansiSize + kWidening + extra, 0);
   const BYTE* a = reinterpret_cast<const BYTE*>(dm);
   auto* w = reinterpret_cast<DEVMODEW*>(wide.data());
   const size_t formA = offsetof(DEVMODEA, dmFormName), formW = offsetof(DEVMODEW, dmFormName);
   PutWideName(w->dmDeviceName, NarrowName(dm->dmDeviceName));
-  std::memcpy(wide.data() + kNameChars * 2, a + kNameChars, formA - kNameChars);
+  // A record that ends before the form name (an old one) is copied as far as it goes.
+  std::memcpy(wide.data() + kNameChars * 2, a + kNameChars, std::min(ansiSize, formA) - kNameChars);
   if (ansiSize >= formA + kNameChars) {
     PutWideName(w->dmFormName, NarrowName(dm->dmFormName));
     std::memcpy(wide.data() + formW + kNameChars * 2, a + formA + kNameChars, ansiSize - formA - kNameChars);
@@ -77,4 +71,13 @@ std::vector<BYTE> DevmodeToAnsi(const DEVMODEW* dm) {
   return ansi;
 }
 
-}  // namespace winplat::spooler
+bool WidenDevmodeArgument(const DEVMODEA* dm, std::vector<BYTE>* out, bool spoolerRecord) {
+  out->clear();
+  if (!dm) return true;
+  if (!spoolerRecord || dm->dmSize + kWidening >= kMinimumWide) *out = DevmodeToWide(dm);
+  if (!out->empty()) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
+}  // namespace winplat

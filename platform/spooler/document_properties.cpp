@@ -1,7 +1,6 @@
 // DocumentProperties, AdvancedDocumentProperties and PrinterProperties: answered by the
 // printer interface library (the configuration file) of the printer's driver. A library
 // without the old-style entries can still say how big its device mode is.
-#include <winplat/codepage.h>
 #include <winplat/text.h>
 
 #include <vector>
@@ -97,36 +96,4 @@ BOOL WINAPI PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
   if (auto entry = library.Entry<PFN_PrinterProperties>("PrinterProperties")) return entry(hWnd, hPrinter);
   SetLastError(ERROR_NOT_SUPPORTED);
   return FALSE;
-}
-
-LONG WINAPI DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPSTR pDeviceName, PDEVMODEA pDevModeOutput,
-                                PDEVMODEA pDevModeInput, DWORD fMode) {
-  std::u16string device = winplat::AnsiToWide(pDeviceName);
-  std::vector<BYTE> input;
-  if (pDevModeInput && (fMode & DM_IN_BUFFER)) {
-    input = DevmodeToWide(pDevModeInput);
-    if (input.empty()) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return -1;
-    }
-  }
-  auto* wideInput = input.empty() ? nullptr : reinterpret_cast<PDEVMODEW>(input.data());
-  LPWSTR name = pDeviceName ? device.data() : nullptr;
-  // The wide record is 64 bytes bigger than the ANSI one the caller sized its buffer for.
-  LONG size = DocumentPropertiesW(hWnd, hPrinter, name, nullptr, nullptr, 0);
-  if (size <= 0) return size;
-  if (fMode == 0 || !pDevModeOutput || !(fMode & DM_OUT_BUFFER)) {
-    if (fMode == 0) return size - 64;
-    return DocumentPropertiesW(hWnd, hPrinter, name, nullptr, wideInput, fMode);
-  }
-  std::vector<BYTE> output(static_cast<size_t>(size));
-  LONG result = DocumentPropertiesW(hWnd, hPrinter, name, reinterpret_cast<PDEVMODEW>(output.data()), wideInput, fMode);
-  if (result < 0) return result;
-  auto ansi = DevmodeToAnsi(reinterpret_cast<const DEVMODEW*>(output.data()));
-  if (ansi.empty()) {
-    SetLastError(ERROR_INVALID_DATA);
-    return -1;
-  }
-  std::copy(ansi.begin(), ansi.end(), reinterpret_cast<BYTE*>(pDevModeOutput));
-  return result;
 }

@@ -255,3 +255,28 @@ BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
   LONG status = winplat::registry::DeleteValue(kHive, FormsKey(), existing->name);
   return StatusResult(status);
 }
+
+BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded) {
+  auto printer = LookupPrinter(hPrinter);
+  if (!printer) return FALSE;
+  if (Level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (!pFormName || !pcbNeeded) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto forms = AllForms();
+  const Form* form = FindForm(forms, winplat::WideView(pFormName));
+  if (!form) {
+    SetLastError(ERROR_INVALID_FORM_NAME);
+    return FALSE;
+  }
+  DWORD count = 0;
+  return PackList(1, sizeof(FORM_INFO_1W), pForm, cbBuf, pcbNeeded, &count, [&](RecordPacker& pack, size_t, BYTE* at) {
+    FORM_INFO_1W info = form->info;
+    info.pName = pack.String(form->name);
+    if (at) std::memcpy(at, &info, sizeof info);
+  });
+}

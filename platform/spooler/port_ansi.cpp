@@ -9,8 +9,6 @@
 namespace winplat::spooler {
 namespace {
 
-LPSTR Narrow(RecordPacker& pack, LPCWSTR text) { return text ? pack.Ansi(WideView(text)) : nullptr; }
-
 // An enumeration whose records are all strings but for trailing DWORDs: fetched wide, then
 // each string field laid out again in ANSI. `strings` is the number of leading pointers.
 template <class Enum>
@@ -91,6 +89,11 @@ BOOL WINAPI EnumPortsA(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPD
   return EnumAnsi(
       [&](BYTE* b, DWORD n, DWORD* needed, DWORD* count) { return EnumPortsW(args(pName), Level, b, n, needed, count); },
       size, size, Level == 1 ? 1 : 3, pPorts, cbBuf, pcbNeeded, pcReturned);
+}
+
+BOOL WINAPI AddPortA(LPSTR pName, HWND hWnd, LPSTR pMonitorName) {
+  WideArgs args;
+  return AddPortW(args(pName), hWnd, args(pMonitorName));
 }
 
 BOOL WINAPI DeletePortA(LPSTR pName, HWND hWnd, LPSTR pPortName) {

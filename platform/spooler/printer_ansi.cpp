@@ -10,8 +10,6 @@
 namespace winplat::spooler {
 namespace {
 
-LPSTR Narrow(RecordPacker& pack, LPCWSTR text) { return text ? pack.Ansi(WideView(text)) : nullptr; }
-
 // The fields a level-2 printer record has in both its ANSI and wide forms, in record order
 // (which is also the order the strings are laid out in); `text` converts one string.
 template <class To, class From, class Text>
@@ -109,11 +107,8 @@ void PackPrinterA(DWORD level, const BYTE* wide, RecordPacker& pack, BYTE* at) {
 // A wide level-2 record from an ANSI one; the strings and device mode live in `args`/`devmode`.
 std::optional<PRINTER_INFO_2W> WidenInfo2(const PRINTER_INFO_2A* a, WideArgs& args, std::vector<BYTE>& devmode) {
   PRINTER_INFO_2W w = {};
-  if (a->pDevMode) {
-    devmode = DevmodeToWide(a->pDevMode);
-    if (devmode.empty()) return std::nullopt;
-    w.pDevMode = reinterpret_cast<LPDEVMODEW>(devmode.data());
-  }
+  if (!WidenDevmodeArgument(a->pDevMode, &devmode, true)) return std::nullopt;
+  w.pDevMode = const_cast<LPDEVMODEW>(WidenedOrNull(devmode));
   CopyPrinterInfo2(w, *a, [&](const char* text) { return args(text); });
   w.pSecurityDescriptor = a->pSecurityDescriptor;
   return w;
@@ -332,6 +327,27 @@ BOOL WINAPI GetPrinterDriverDirectoryA(LPSTR pName, LPSTR pEnvironment, DWORD Le
 BOOL WINAPI DeletePrinterDriverA(LPSTR pName, LPSTR pEnvironment, LPSTR pDriverName) {
   WideArgs args;
   return DeletePrinterDriverW(args(pName), args(pEnvironment), args(pDriverName));
+}
+
+BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                              LPDWORD pcbNeeded) {
+  if (!pcbNeeded) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD fixed = DriverRecordSize(Level);
+  if (!fixed) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  WideArgs args;
+  auto wide = FetchWide([&](BYTE* b, DWORD n, DWORD* needed) {
+    return GetPrinterDriverW(hPrinter, args(pEnvironment), Level, b, n, needed);
+  });
+  if (!wide) return FALSE;
+  DWORD count = 0;
+  return PackList(1, fixed, pDriverInfo, cbBuf, pcbNeeded, &count,
+                  [&](RecordPacker& pack, size_t, BYTE* at) { PackDriverA(Level, wide->data(), pack, at); });
 }
 
 BOOL WINAPI DeletePrinterDriverExA(LPSTR pName, LPSTR pEnvironment, LPSTR pDriverName, DWORD dwDeleteFlag,

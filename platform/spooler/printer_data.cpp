@@ -61,6 +61,17 @@ DWORD SetData(HANDLE hPrinter, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE pD
 }
 
 }  // namespace
+
+DWORD ReadPrinterData(const PrinterHandle& printer, LPCWSTR key, PrinterDataValues* out) {
+  if (printer.server) return ERROR_INVALID_HANDLE;
+  std::u16string path = DataKey(printer, key);
+  if (path.empty()) return ERROR_INVALID_PARAMETER;
+  if (!registry::KeyExists(kHive, path)) return ERROR_FILE_NOT_FOUND;
+  out->clear();
+  registry::Values(kHive, path, out);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace winplat::spooler
 
 using namespace winplat::spooler;
@@ -91,13 +102,10 @@ DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumV
   auto printer = LookupPrinter(hPrinter);
   if (!printer) return GetLastError();
   if (!pKeyName || !pcbEnumValues || !pnEnumValues) return ERROR_INVALID_PARAMETER;
-  if (printer->server) return ERROR_INVALID_HANDLE;
   *pnEnumValues = 0;
-  std::u16string path = DataKey(*printer, pKeyName);
-  if (path.empty()) return ERROR_INVALID_PARAMETER;
-  if (!winplat::registry::KeyExists(kHive, path)) return ERROR_FILE_NOT_FOUND;
-  std::vector<std::pair<std::u16string, winplat::registry::ValueData>> values;
-  winplat::registry::Values(kHive, path, &values);
+  PrinterDataValues values;
+  DWORD status = ReadPrinterData(*printer, pKeyName, &values);
+  if (status != ERROR_SUCCESS) return status;
   DWORD fixed = static_cast<DWORD>(values.size() * sizeof(PRINTER_ENUM_VALUESW));
   auto packAll = [&](RecordPacker& pack, PRINTER_ENUM_VALUESW* out) {
     for (size_t i = 0; i < values.size(); ++i) {
@@ -134,4 +142,16 @@ DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pVa
 
 DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
   return DeletePrinterDataExW(hPrinter, u"PrinterDriverData", pValueName);
+}
+
+DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
+                              LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData) {
+  return EnumIndexedValue(
+      hPrinter, dwIndex, pValueName, cbValueName, pcbValueName, pType, pData, cbData, pcbData,
+      [](const std::u16string& name) {
+        std::vector<BYTE> bytes((name.size() + 1) * sizeof(WCHAR), 0);
+        std::memcpy(bytes.data(), name.data(), name.size() * sizeof(WCHAR));
+        return bytes;
+      },
+      [](const winplat::registry::ValueData& v) { return v.data; });
 }

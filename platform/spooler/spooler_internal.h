@@ -3,9 +3,12 @@
 #pragma once
 
 #include <win/windows.h>
+#include <winplat/devmode_text.h>
 #include <winplat/handles.h>
 #include <winplat/registry_store.h>
+#include <winplat/text.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -270,8 +273,46 @@ std::optional<std::u16string> CheckEnvironmentDeletion(LPCWSTR pName, LPCWSTR pE
 std::u16string DriversKey(std::u16string_view environment);
 bool DriverExists(std::u16string_view name);
 
-// Device modes between their ANSI and wide forms (empty when the record is not a device mode).
-std::vector<BYTE> DevmodeToWide(const DEVMODEA* dm);
-std::vector<BYTE> DevmodeToAnsi(const DEVMODEW* dm);
+// A wide string of a record laid out again in the machine's ANSI code page (null stays null).
+inline LPSTR Narrow(RecordPacker& pack, LPCWSTR text) { return text ? pack.Ansi(WideView(text)) : nullptr; }
+
+// The values of a printer-data key (null: the default key) in the registry's order; a Win32
+// status, ERROR_FILE_NOT_FOUND when the key does not exist.
+using PrinterDataValues = std::vector<std::pair<std::u16string, registry::ValueData>>;
+DWORD ReadPrinterData(const PrinterHandle& printer, LPCWSTR key, PrinterDataValues* out);
+
+// EnumPrinterData in either character set: `name` and `data` give the bytes of a value's
+// name (with its terminator) and data as the caller's form has them. With both buffer sizes
+// 0 the sizes of the largest name and data of the key are the answer.
+template <class Name, class Data>
+DWORD EnumIndexedValue(HANDLE hPrinter, DWORD index, void* pValueName, DWORD cbValueName, LPDWORD pcbValueName,
+                       LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData, Name name, Data data) {
+  if (!pcbValueName || !pcbData) return ERROR_INVALID_PARAMETER;
+  auto printer = LookupPrinter(hPrinter);
+  if (!printer) return GetLastError();
+  PrinterDataValues values;
+  DWORD status = ReadPrinterData(*printer, nullptr, &values);
+  if (status == ERROR_FILE_NOT_FOUND || (status == ERROR_SUCCESS && values.empty())) return ERROR_NO_MORE_ITEMS;
+  if (status != ERROR_SUCCESS) return status;
+  if (cbValueName == 0 && cbData == 0) {
+    size_t longestName = 0, longestData = 0;
+    for (const auto& v : values) {
+      longestName = std::max(longestName, name(v.first).size());
+      longestData = std::max(longestData, data(v.second).size());
+    }
+    *pcbValueName = static_cast<DWORD>(longestName);
+    *pcbData = static_cast<DWORD>(longestData);
+    return ERROR_SUCCESS;
+  }
+  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+  const std::vector<BYTE> n = name(values[index].first), d = data(values[index].second);
+  *pcbValueName = static_cast<DWORD>(n.size());
+  *pcbData = static_cast<DWORD>(d.size());
+  if (pType) *pType = values[index].second.type;
+  if (!pValueName || cbValueName < n.size() || (!d.empty() && (!pData || cbData < d.size()))) return ERROR_MORE_DATA;
+  std::memcpy(pValueName, n.data(), n.size());
+  if (!d.empty()) std::memcpy(pData, d.data(), d.size());
+  return ERROR_SUCCESS;
+}
 
 }  // namespace winplat::spooler

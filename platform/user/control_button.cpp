@@ -100,6 +100,41 @@ void StateChanged(HWND hwnd, UINT ownerAction) {
   }
 }
 
+// A radio button's round well: shadowed at its top left, lit at its bottom right, with the
+// dot when checked.
+void DrawRadioCircle(HDC hdc, const RECT& b, COLORREF well, bool checked, COLORREF dot) {
+  auto ring = [&](int inset, COLORREF topLeft, COLORREF bottomRight, COLORREF fill, bool filled) {
+    RECT r{b.left + inset, b.top + inset, b.right - inset, b.bottom - inset};
+    HPEN pen = CreatePen(PS_SOLID, 1, topLeft);
+    HBRUSH brush = filled ? CreateSolidBrush(fill) : nullptr;
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    HGDIOBJ oldBrush = SelectObject(hdc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+    Ellipse(hdc, r.left, r.top, r.right, r.bottom);
+    HPEN lit = CreatePen(PS_SOLID, 1, bottomRight);
+    SelectObject(hdc, lit);
+    // The lower right half, from the bottom left round to the top right.
+    Arc(hdc, r.left, r.top, r.right, r.bottom, r.left, r.bottom, r.right, r.top);
+    SelectObject(hdc, oldPen);
+    SelectObject(hdc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(lit);
+    if (brush) DeleteObject(brush);
+  };
+  ring(0, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT), well, true);
+  ring(1, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT), well, false);
+  if (checked) {
+    int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    HBRUSH brush = CreateSolidBrush(dot);
+    HPEN pen = CreatePen(PS_SOLID, 1, dot);
+    HGDIOBJ oldPen = SelectObject(hdc, pen), oldBrush = SelectObject(hdc, brush);
+    Ellipse(hdc, cx - 2, cy - 2, cx + 3, cy + 3);
+    SelectObject(hdc, oldPen);
+    SelectObject(hdc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+  }
+}
+
 void Paint(HWND hwnd, HDC hdc) {
   auto w = FindWindowObject(hwnd);
   auto* s = StateOf(hwnd);
@@ -136,15 +171,17 @@ void Paint(HWND hwnd, HDC hdc) {
     FillRect(hdc, &rc, face);
     int box = 13;
     RECT b{rc.left, rc.top + (rc.bottom - rc.top - box) / 2, rc.left + box, rc.top + (rc.bottom - rc.top - box) / 2 + box};
-    FillSolid(hdc, b, GetSysColor(s->pushed ? COLOR_BTNFACE : COLOR_WINDOW));
-    DrawEdge3d(hdc, b, true);
     bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-    if (s->check == BST_CHECKED) {
-      RECT mark{b.left + 3, b.top + 3, b.right - 3, b.bottom - 3};
-      if (radio) mark = RECT{b.left + 4, b.top + 4, b.right - 4, b.bottom - 4};
-      FillSolid(hdc, mark, GetSysColor(COLOR_WINDOWTEXT));
-    } else if (s->check == BST_INDETERMINATE) {
-      FillSolid(hdc, RECT{b.left + 3, b.top + 3, b.right - 3, b.bottom - 3}, GetSysColor(COLOR_BTNSHADOW));
+    COLORREF well = GetSysColor(s->pushed || !enabled ? COLOR_BTNFACE : COLOR_WINDOW);
+    if (radio) {
+      DrawRadioCircle(hdc, b, well, s->check == BST_CHECKED, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    } else {
+      FillSolid(hdc, b, well);
+      DrawEdge3d(hdc, b, true);
+      if (s->check == BST_CHECKED)
+        FillSolid(hdc, RECT{b.left + 3, b.top + 3, b.right - 3, b.bottom - 3}, GetSysColor(COLOR_WINDOWTEXT));
+      else if (s->check == BST_INDETERMINATE)
+        FillSolid(hdc, RECT{b.left + 3, b.top + 3, b.right - 3, b.bottom - 3}, GetSysColor(COLOR_BTNSHADOW));
     }
     DrawTextIn(hdc, w->text, RECT{b.right + 4, rc.top, rc.right, rc.bottom}, RV_DT_LEFT | RV_DT_VCENTER | RV_DT_SINGLELINE, text);
   } else {

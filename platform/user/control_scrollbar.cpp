@@ -2,6 +2,8 @@
 // position; a user's action sends WM_HSCROLL/WM_VSCROLL with the SB_ code, then SB_ENDSCROLL.
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <algorithm>
 
 using namespace winplat;
@@ -43,9 +45,18 @@ void Paint(HWND hwnd, HDC hdc) {
   int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
   RECT a = vert ? RECT{0, 0, thick, thick} : RECT{0, 0, thick, thick};
   RECT b = vert ? RECT{0, len - thick, thick, len} : RECT{len - thick, 0, len, thick};
-  for (RECT r : {a, b}) {
-    FillSolid(hdc, r, GetSysColor(COLOR_BTNFACE));
-    DrawEdge3d(hdc, r, false);
+  bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  struct Arrow {
+    RECT r;
+    ArrowDirection d;
+    bool on;
+  } arrows[] = {{a, vert ? ArrowDirection::Up : ArrowDirection::Left, enabled && !(d->disabledArrows & ESB_DISABLE_LTUP)},
+                {b, vert ? ArrowDirection::Down : ArrowDirection::Right, enabled && !(d->disabledArrows & ESB_DISABLE_RTDN)}};
+  for (const Arrow& arrow : arrows) {
+    FillSolid(hdc, arrow.r, GetSysColor(COLOR_BTNFACE));
+    DrawEdge3d(hdc, arrow.r, false);
+    RECT inner{arrow.r.left + 2, arrow.r.top + 2, arrow.r.right - 2, arrow.r.bottom - 2};
+    DrawArrowGlyph(hdc, inner, arrow.d, GetSysColor(arrow.on ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   }
   int track = len - 2 * thick;
   int range = d->max - d->min + 1;

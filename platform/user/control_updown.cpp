@@ -4,6 +4,8 @@
 #include <winplat/text.h>
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <algorithm>
 
 using namespace winplat;
@@ -111,10 +113,19 @@ int Hi(const UpDownState* s) { return std::max(s->low, s->high); }
 void Paint(HWND hwnd, HDC hdc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  RECT up{0, 0, rc.right, rc.bottom / 2}, down{0, rc.bottom / 2, rc.right, rc.bottom};
-  for (RECT r : {up, down}) {
-    FillSolid(hdc, r, GetSysColor(COLOR_BTNFACE));
-    DrawEdge3d(hdc, r, false);
+  bool horizontal = (StyleOf(hwnd) & UDS_HORZ) != 0;
+  RECT first = horizontal ? RECT{0, 0, rc.right / 2, rc.bottom} : RECT{0, 0, rc.right, rc.bottom / 2};
+  RECT second = horizontal ? RECT{rc.right / 2, 0, rc.right, rc.bottom} : RECT{0, rc.bottom / 2, rc.right, rc.bottom};
+  COLORREF glyph = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  struct Button {
+    RECT r;
+    ArrowDirection d;
+  } buttons[] = {{first, horizontal ? ArrowDirection::Left : ArrowDirection::Up},
+                 {second, horizontal ? ArrowDirection::Right : ArrowDirection::Down}};
+  for (const Button& b : buttons) {
+    FillSolid(hdc, b.r, GetSysColor(COLOR_BTNFACE));
+    DrawEdge3d(hdc, b.r, false);
+    DrawArrowGlyph(hdc, RECT{b.r.left + 2, b.r.top + 2, b.r.right - 2, b.r.bottom - 2}, b.d, glyph);
   }
 }
 

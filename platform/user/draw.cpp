@@ -1,6 +1,8 @@
 // Small drawing helpers the system and the controls paint with.
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <algorithm>
 
 using namespace winplat;
@@ -49,6 +51,22 @@ void FrameSolid(HDC hdc, const RECT& rect, COLORREF color) {
   HBRUSH b = CreateSolidBrush(color);
   FrameRect(hdc, &rect, b);
   DeleteObject(b);
+}
+
+void DrawArrowGlyph(HDC hdc, const RECT& r, ArrowDirection direction, COLORREF color) {
+  bool vertical = direction == ArrowDirection::Up || direction == ArrowDirection::Down;
+  int along = vertical ? r.bottom - r.top : r.right - r.left;  // the way the arrow points
+  int across = vertical ? r.right - r.left : r.bottom - r.top;
+  int rows = std::max(1, std::min(across / 4, along / 3));
+  int centre = (vertical ? r.left : r.top) + across / 2;
+  int start = (vertical ? r.top : r.left) + (along - rows) / 2;
+  bool tipFirst = direction == ArrowDirection::Up || direction == ArrowDirection::Left;
+  for (int i = 0; i < rows; ++i) {
+    int half = tipFirst ? i : rows - 1 - i;
+    int at = start + i;
+    RECT line = vertical ? RECT{centre - half, at, centre + half + 1, at + 1} : RECT{at, centre - half, at + 1, centre + half + 1};
+    FillSolid(hdc, line, color);
+  }
 }
 
 void DrawEdge3d(HDC hdc, RECT r, bool sunken, bool thin) {

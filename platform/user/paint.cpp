@@ -5,6 +5,8 @@
 #include <winplat/gdi_dc.h>
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <win/system.h>
 
 #include <algorithm>
@@ -184,6 +186,34 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children) {
     for (HWND c : ChildrenOf(hwnd)) InvalidateWindow(c, nullptr, erase, true);
 }
 
+void EraseExposed(HWND hwnd) {
+  if (!IsVisibleChain(hwnd)) return;
+  auto w = FindWindowObject(hwnd);
+  if (!w || w->destroying) return;
+  bool erase;
+  RECT area;
+  {
+    std::lock_guard lock(UserLock());
+    erase = w->invalid && w->eraseNeeded && w->tid == CurrentTid();
+    area = w->invalidRect;
+  }
+  if (erase) {
+    if (HDC hdc = WindowDc(hwnd, false)) {
+      IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
+      bool erased = Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc)) != 0;
+      ReleaseDC(hwnd, hdc);
+      // A window that did not erase is told so by BeginPaint (fErase).
+      if (erased) {
+        if (auto still = FindWindowObject(hwnd)) {
+          std::lock_guard lock(UserLock());
+          still->eraseNeeded = false;
+        }
+      }
+    }
+  }
+  for (HWND c : ChildrenOf(hwnd)) EraseExposed(c);
+}
+
 HDC WindowDc(HWND hwnd, bool wholeWindow) {
   POINT off{0, 0};
   auto w = FindWindowObject(hwnd);
@@ -251,7 +281,10 @@ HWND NextPaintPending(DWORD tid, HWND within) {
 
 void PaintTree(HWND top, bool all) {
   if (!FindWindowObject(top)) return;
-  if (all) InvalidateWindow(top, nullptr, true, true);
+  if (all) {
+    InvalidateWindow(top, nullptr, true, true);
+    EraseExposed(top);
+  }
   // Each window paints once per pass; a window that invalidates itself while painting waits
   // for the next render rather than holding this one for ever.
   std::set<HWND> painted;

@@ -2,6 +2,8 @@
 #include <winplat/user_remote.h>
 #include <winplat/user_window.h>
 
+#include "paint_helpers.h"
+
 #include <win/system.h>
 
 #include <algorithm>
@@ -64,6 +66,7 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
   if (!moved) pos.flags |= SWP_NOMOVE;
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (sized || (flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED))) InvalidateWindow(hwnd, nullptr, true, true);
+  if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOREDRAW)) EraseExposed(hwnd);
   if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && !w->parent) SetActiveWindow(hwnd);
   return TRUE;
 }
@@ -93,7 +96,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
     WINDOWPOS pos{hwnd, nullptr, w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
                   static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))};
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    if (show) InvalidateWindow(hwnd, nullptr, true, true);
+    if (show) {
+      InvalidateWindow(hwnd, nullptr, true, true);
+      EraseExposed(hwnd);
+    }
   }
   if (!IsWindow(hwnd)) return was;
   // Minimising keeps the window visible as an icon; restoring or showing it normally ends that.

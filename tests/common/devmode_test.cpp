@@ -309,6 +309,31 @@ TEST_F(DevmodeTest, MergeBringsASignedPrivatePartIntoRange) {
   EXPECT_EQ(std::u16string(r.PresetName).size(), 31u);
 }
 
+// Poster and N-up exclude each other: the Layout page offers the poster instead of a page
+// count and then clears the booklet box. A record that sets them together is resolved the
+// same way, so the renderer never lays out a poster on a shared sheet.
+TEST_F(DevmodeTest, MergeLetsAPosterWinOverPagesPerSheetAndBooklet) {
+  struct Case {
+    DWORD poster, pages, booklet;
+    DWORD wantPages, wantBooklet;
+  } cases[] = {
+      {1, 4, 0, 1, 0}, {1, 2, 1, 1, 0}, {1, 9, 1, 1, 0}, {1, 1, 0, 1, 0},  // the poster wins
+      {0, 4, 0, 4, 0}, {0, 2, 1, 2, 1},                                    // no poster: kept
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "poster " << c.poster << ", " << c.pages << " pages, booklet " << c.booklet);
+    DRIVER_DEVMODE in = Default();
+    in.dmPrivate.Poster = c.poster;
+    in.dmPrivate.PagesPerSheet = c.pages;
+    in.dmPrivate.Booklet = c.booklet;
+    DRIVER_DEVMODE dm = Default();
+    ASSERT_TRUE(MergeDevmode(&dm, &in.dmPublic));
+    EXPECT_EQ(dm.dmPrivate.Poster, c.poster);
+    EXPECT_EQ(dm.dmPrivate.PagesPerSheet, c.wantPages);
+    EXPECT_EQ(dm.dmPrivate.Booklet, c.wantBooklet);
+  }
+}
+
 TEST_F(DevmodeTest, RecordsThatAreNoDeviceModeLeaveTheTargetUntouched) {
   DRIVER_DEVMODE dm = Default();
   DRIVER_DEVMODE before = dm;

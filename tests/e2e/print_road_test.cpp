@@ -8,6 +8,8 @@
 #include <winplat/machine.h>
 #include <winplat/spooler_testing.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -568,6 +570,32 @@ TEST_F(PrintRoadTest, TheSampleDocumentPrintsAtEveryResolution) {
   }
 }
 
+// A watermark given by its text alone prints: the driver draws only a named one, and rvprint
+// names it after its text.
+TEST_F(PrintRoadTest, RvprintPrintsAWatermarkGivenByItsText) {
+  auto blackPixels = [&](const std::string& args) {
+    const std::string command = "RV_MACHINE='" + root_.string() + "' '" RVPRINT "' --printer RV4400 --resolution 300 " +
+                                args + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    auto files = winplat::spooler::PortOutput(u"LPT1:");
+    std::ifstream in(files.back(), std::ios::binary);
+    std::vector<BYTE> stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto check = rvjob::CheckJob(stream);
+    rvjob::PageBitmap raster;
+    if (check.fault || check.job.pages.empty() || rvjob::DecodePage(stream, check.job.pages[0], raster)) {
+      ADD_FAILURE() << "no page decoded";
+      return 0L;
+    }
+    long black = 0;
+    for (BYTE b : raster.bits) black += std::popcount(static_cast<unsigned>(b));
+    return black;
+  };
+  const long plain = blackPixels("");
+  const long marked = blackPixels("--set WatermarkText=DRAFT --set WatermarkSize=144");
+  // 144-point capitals at 300 dpi: far more than a few thousand pixels.
+  EXPECT_GT(marked, plain + 20000);
+}
+
 }  // namespace
 
 namespace {
@@ -761,6 +789,118 @@ TEST_F(WatermarkRoadTest, DamagedOverlayFilesPrintThePageWithoutOverlay) {
   for (const auto& file : {cut, offset}) {
     WriteOverlay(file);
     ExpectPages(OverlayDevmode(s, 1), s, {DrawBlackAndWhite}, {DrawBlackAndWhite});
+  }
+}
+
+// The box of a decoded page's black pixels, in raster coordinates, and their count.
+struct InkBox {
+  long left = 0, top = 0, right = 0, bottom = 0, count = 0;
+  double CentreX() const { return (left + right) / 2.0; }
+  double CentreY() const { return (top + bottom) / 2.0; }
+};
+
+void DrawNothing(HDC, int, int, int) {}
+
+InkBox InkOf(const rvjob::PageBitmap& raster) {
+  InkBox ink{static_cast<long>(raster.width), static_cast<long>(raster.height), 0, 0, 0};
+  for (uint32_t y = 0; y < raster.height; ++y)
+    for (uint32_t x = 0; x < raster.width; ++x)
+      if ((raster.Row(y)[x / 8] >> (7 - x % 8)) & 1) {
+        ++ink.count;
+        ink.left = std::min<long>(ink.left, x);
+        ink.top = std::min<long>(ink.top, y);
+        ink.right = std::max<long>(ink.right, x + 1);
+        ink.bottom = std::max<long>(ink.bottom, y + 1);
+      }
+  return ink;
+}
+
+// Against a model of their own rather than the driver's drawing routines: the watermark text
+// is centred on the page, its capitals stand at its size in points at the printer's
+// resolution, and a grey density blackens that share of the full-black text's pixels, inside
+// the text only.
+TEST_F(WatermarkRoadTest, TextWatermarksSitCentredAtTheirSizeInTheirGrey) {
+  struct Case {
+    const Settings& settings;
+    WORD size;
+  } cases[] = {{kSettings[0], 72}, {kSettings[1], 96}, {kSettings[2], 144}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.settings.name << ", " << c.size << " points");
+    SetPhysicalMemory(c.settings.memory);
+    long pageLines = 0, pageColumns = 0;  // the page as the raster carries it
+    bool sideways = false;
+    auto print = [&](WORD density) {
+      DRIVER_DEVMODE dm = Devmode(c.settings);
+      dm.dmPrivate.Watermark = TextWatermark(0, density, c.size);
+      std::vector<Page> references;
+      auto stream = Print(dm, {DrawNothing}, &references);
+      auto check = rvjob::CheckJob(stream);
+      rvjob::PageBitmap raster;
+      EXPECT_FALSE(check.fault) << check.fault->message;
+      if (check.fault || check.job.pages.size() != 1 || rvjob::DecodePage(stream, check.job.pages[0], raster)) {
+        ADD_FAILURE() << "no page decoded";
+        return raster;
+      }
+      sideways = raster.height != static_cast<uint32_t>(references[0].height);
+      pageLines = sideways ? references[0].width : references[0].height;
+      pageColumns = sideways ? references[0].height : references[0].width;
+      return raster;
+    };
+    const rvjob::PageBitmap full = print(100);
+    const InkBox ink = InkOf(full);
+    ASSERT_GT(ink.count, 1000);
+    const double em = c.size * c.settings.dpi / 72.0, slack = 0.05 * em + 2;
+    EXPECT_NEAR(ink.CentreX(), pageColumns / 2.0, slack);
+    EXPECT_NEAR(ink.CentreY(), pageLines / 2.0, slack);
+    // Capitals only: the ink stands about seven tenths of the em, across the raster when the
+    // page went through sideways.
+    const double capitals = sideways ? ink.right - ink.left : ink.bottom - ink.top;
+    EXPECT_NEAR(capitals, 0.72 * em, 0.08 * em);
+
+    for (WORD density : {WORD{30}, WORD{70}}) {
+      SCOPED_TRACE(testing::Message() << "density " << density);
+      const rvjob::PageBitmap grey = print(density);
+      ASSERT_EQ(grey.bits.size(), full.bits.size());
+      long inside = 0, outside = 0;
+      for (size_t i = 0; i < grey.bits.size(); ++i) {
+        inside += std::popcount(static_cast<unsigned>(grey.bits[i] & full.bits[i]));
+        outside += std::popcount(static_cast<unsigned>(grey.bits[i] & ~full.bits[i] & 0xFF));
+      }
+      EXPECT_NEAR(double(inside) / ink.count, density / 100.0, 0.08);
+      EXPECT_LT(outside, ink.count / 100) << "grey ink outside the text";
+    }
+  }
+}
+
+// Overlays against the same kind of model: the framed bitmap arrives centred, at its own
+// resolution scaled to the printer's (72 dpi when the file gives none).
+TEST_F(WatermarkRoadTest, OverlaysSitCentredAtTheirOwnResolution) {
+  struct Case {
+    const Settings& settings;
+    int width, height, ppm;
+    double dpi;  // the bitmap's
+  } cases[] = {{kSettings[0], 144, 96, 0, 72}, {kSettings[2], 240, 160, 11811, 300}, {kSettings[1], 200, 120, 3937, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.settings.name << ", " << c.width << " x " << c.height);
+    SetPhysicalMemory(c.settings.memory);
+    WriteOverlay(OverlayFile(c.width, c.height, 1, c.ppm));
+    std::vector<Page> references;
+    auto stream = Print(OverlayDevmode(c.settings, 1), {DrawNothing}, &references);
+    auto check = rvjob::CheckJob(stream);
+    ASSERT_FALSE(check.fault) << check.fault->message;
+    rvjob::PageBitmap raster;
+    ASSERT_FALSE(rvjob::DecodePage(stream, check.job.pages[0], raster));
+    const bool sideways = raster.height != static_cast<uint32_t>(references[0].height);
+    const long lines = sideways ? references[0].width : references[0].height;
+    const long columns = sideways ? references[0].height : references[0].width;
+    const InkBox ink = InkOf(raster);
+    const double f = c.settings.dpi / c.dpi;
+    // The frame is the ink's box; across the raster is down the page when it went sideways.
+    const double across = (sideways ? c.height : c.width) * f, down = (sideways ? c.width : c.height) * f;
+    EXPECT_NEAR(ink.right - ink.left, across, 2);
+    EXPECT_NEAR(ink.bottom - ink.top, down, 2);
+    EXPECT_NEAR(ink.CentreX(), columns / 2.0, 2);
+    EXPECT_NEAR(ink.CentreY(), lines / 2.0, 2);
   }
 }
 

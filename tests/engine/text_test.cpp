@@ -1,6 +1,6 @@
 // Text: the font table, glyph rendering at several sizes and angles, and EngTextOut.
 #include "engine_test_util.h"
-#include "png_writer.h"
+#include "rvpng/png_writer.h"
 
 #include <winplat/engine_font.h>
 
@@ -22,9 +22,13 @@ std::filesystem::path OutputDir() {
 }
 
 void SavePng(const TestSurface& s, const std::string& name) {
-  std::vector<std::vector<uint8_t>> rows;
-  for (LONG y = 0; y < s.h(); ++y) rows.emplace_back(s.Row(y), s.Row(y) + (s.w() + 7) / 8);
-  EXPECT_TRUE(WriteMonoPng((OutputDir() / name).string(), uint32_t(s.w()), uint32_t(s.h()), rows));
+  const size_t stride = (static_cast<size_t>(s.w()) + 7) / 8;
+  std::vector<uint8_t> rows;
+  for (LONG y = 0; y < s.h(); ++y) rows.insert(rows.end(), s.Row(y), s.Row(y) + stride);
+  std::string error;
+  // Engine bitmaps keep white as 1.
+  rvpng::MonoImage image{uint32_t(s.w()), uint32_t(s.h()), rows.data(), stride, false};
+  EXPECT_TRUE(rvpng::Write((OutputDir() / name).string(), image, &error)) << error;
 }
 
 struct Brush {

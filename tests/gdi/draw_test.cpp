@@ -208,4 +208,41 @@ TEST_F(MemoryDraw, FontFamiliesAreTheInstalledFaces) {
   EXPECT_EQ(chinese.find(u"Arial;"), std::u16string::npos);
 }
 
+int CALLBACK CollectAnsiFace(const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD type, LPARAM param) {
+  auto* out = reinterpret_cast<std::string*>(param);
+  const auto* elf = reinterpret_cast<const ENUMLOGFONTA*>(lf);
+  *out += lf->lfFaceName;
+  *out += std::string("=") + reinterpret_cast<const char*>(elf->elfFullName) + ";";
+  EXPECT_EQ(type, static_cast<DWORD>(TRUETYPE_FONTTYPE));
+  EXPECT_GT(tm->tmHeight, 0);
+  EXPECT_EQ(tm->tmLastChar, 0xFF);
+  return 1;
+}
+
+TEST_F(MemoryDraw, TextCallsHaveTheirAnsiForms) {
+  std::string one;
+  EXPECT_EQ(EnumFontFamiliesA(dc_, "arial", CollectAnsiFace, reinterpret_cast<LPARAM>(&one)), 1);
+  EXPECT_EQ(one, "Arial=Arial;");
+  std::string all;
+  EnumFontFamiliesA(dc_, nullptr, CollectAnsiFace, reinterpret_cast<LPARAM>(&all));
+  EXPECT_NE(all.find("Arial=Arial;"), std::string::npos);
+
+  HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Times New Roman");
+  HGDIOBJ old = SelectObject(dc_, font);
+  char face[32];
+  EXPECT_EQ(GetTextFaceA(dc_, 0, nullptr), 16);
+  EXPECT_EQ(GetTextFaceA(dc_, sizeof face, face), 15);
+  EXPECT_STREQ(face, "Times New Roman");
+  EXPECT_EQ(GetTextFaceA(dc_, 6, face), 5);
+  EXPECT_STREQ(face, "Times");
+  SIZE a{}, w{};
+  ASSERT_TRUE(GetTextExtentPointA(dc_, "Hello", 5, &a));
+  ASSERT_TRUE(GetTextExtentPointW(dc_, u"Hello", 5, &w));
+  EXPECT_EQ(a.cx, w.cx);
+  EXPECT_EQ(a.cy, w.cy);
+  EXPECT_FALSE(GetTextExtentPointA(dc_, nullptr, 3, &a));
+  SelectObject(dc_, old);
+  DeleteObject(font);
+}
+
 }  // namespace

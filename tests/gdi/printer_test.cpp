@@ -320,6 +320,36 @@ TEST_F(PrinterDcTest, ResetDcBetweenPagesEnablesTheNewPdevBeforeTheOldGoes) {
   DeleteDC(dc);
 }
 
+// An ANSI program's device mode: widened by the one conversion the spooler uses, private part
+// and all, also on ResetDC.
+TEST_F(PrinterDcTest, AnsiDeviceModesOpenAndResetTheDc) {
+  struct {
+    DEVMODEA dm;
+    TESTDRV_PRIVATE priv;
+  } small{}, wide{};
+  for (auto* t : {&small, &wide}) {
+    std::strcpy(reinterpret_cast<char*>(t->dm.dmDeviceName), "Test");
+    t->dm.dmSpecVersion = DM_SPECVERSION;
+    t->dm.dmSize = sizeof(DEVMODEA);
+    t->dm.dmDriverExtra = sizeof(TESTDRV_PRIVATE);
+    t->dm.dmFields = DM_PRINTQUALITY;
+    t->dm.dmPrintQuality = 100;
+  }
+  small.priv = TESTDRV_PRIVATE{TESTDRV_MAGIC, 64, 40, 16, 0};
+  wide.priv = TESTDRV_PRIVATE{TESTDRV_MAGIC, 80, 48, 48, 0};
+  HDC dc = CreateDCA("WINSPOOL", "Test", nullptr, &small.dm);
+  ASSERT_TRUE(dc) << GetLastError();
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 64);
+  ASSERT_EQ(ResetDCA(dc, &wide.dm), dc);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 80);
+  DEVMODEA cut = small.dm;
+  cut.dmSize = 20;  // not even its fields
+  EXPECT_EQ(ResetDCA(dc, &cut), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 80);
+  DeleteDC(dc);
+}
+
 TEST_F(PrinterDcTest, OpeningFailuresAndEscapes) {
   EXPECT_EQ(CreateDCW(u"WINSPOOL", u"No such printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(CreateDCW(nullptr, nullptr, nullptr, nullptr), nullptr);

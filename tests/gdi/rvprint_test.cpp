@@ -107,4 +107,52 @@ TEST_F(RvprintTest, BadInputFailsWithoutAJob) {
   EXPECT_NE(std::system(cmd.c_str()), 0);
 }
 
+// What rvprint says: usage with every setting on --help; the job, its pages and the port file
+// when it printed; which setting it refused and why, before any job starts.
+TEST_F(RvprintTest, SaysWhatItDidAndWhichSettingItRefused) {
+  auto run = [&](const std::string& args) {
+    std::string cmd = std::string(RVPRINT) + " " + args + " > " + (root_ / "out.txt").string() + " 2> " +
+                      (root_ / "err.txt").string();
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto text = [&](const char* name) {
+    std::ifstream in(root_ / name);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  ASSERT_EQ(run("--help"), 0);
+  for (const char* name : {"usage: rvprint", "PagesPerSheet", "WatermarkText", "OverlayPath", "PrintQuality"})
+    EXPECT_NE(text("out.txt").find(name), std::string::npos) << name;
+
+  // No --printer: the machine's default printer.
+  ASSERT_TRUE(SetDefaultPrinterW(u"Test"));
+  ASSERT_EQ(run("--set copies=1 --set Orientation=2"), 0) << text("err.txt");
+  const std::string said = text("out.txt");
+  EXPECT_NE(said.find(" printed: 1 page on Test"), std::string::npos) << said;
+  auto files = winplat::spooler::PortOutput(u"LPT1:");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(said.find("port file (LPT1:): " + files[0].string()), std::string::npos) << said;
+  ASSERT_EQ(Pages().size(), 1u);
+  EXPECT_GT(Pages()[0].first, Pages()[0].second) << "landscape";
+
+  struct Case {
+    const char* args;
+    const char* says;
+  } refused[] = {
+      {"--set Copies=0", "Copies=0 is out of range"},
+      {"--set Scale=500", "Scale=500 is out of range: 25 to 400 percent"},
+      {"--set PagesPerSheet=3", "PagesPerSheet=3 is out of range: 1, 2, 4 or 9"},
+      {"--set PagesPerSheet=2", "PagesPerSheet is a field of the RV4400's device mode"},
+      {"--set Collate=maybe", "Collate=maybe is out of range"},
+      {"--set Nonsense=1", "unknown setting Nonsense"},
+      {"--set Copies", "--set takes NAME=VALUE"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run(std::string("--printer Test ") + c.args), 2);
+    EXPECT_NE(text("err.txt").find(c.says), std::string::npos) << text("err.txt");
+  }
+  EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), 1u) << "no job for a refused setting";
+}
+
 }  // namespace

@@ -128,8 +128,9 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW* dm, LPWSTR, ULONG cPat, HSURF* patterns, UL
   g.ulTechnology = DT_RASPRINTER;
   g.ulHorzRes = p->width;
   g.ulVertRes = p->height;
-  g.ulHorzSize = static_cast<ULONG>(p->width * 25.4 / p->dpi);
-  g.ulVertSize = static_cast<ULONG>(p->height * 25.4 / p->dpi);
+  const double shrink = (p->flags & TESTDRV_HALF_SIZE) ? 2 : 1;
+  g.ulHorzSize = static_cast<ULONG>(p->width * 25.4 / p->dpi / shrink);
+  g.ulVertSize = static_cast<ULONG>(p->height * 25.4 / p->dpi / shrink);
   g.cBitsPixel = 1;
   g.cPlanes = 1;
   g.ulNumColors = 2;

@@ -10,6 +10,7 @@
 #define TESTDRV_NO_BANDING 0x01   // one surface for the whole page, sent with DrvSendPage
 #define TESTDRV_NO_HOOKS 0x02     // the surface is the engine bitmap itself, nothing hooked
 #define TESTDRV_STAMP 0x04        // at each band's end, draws a box through the application DC
+#define TESTDRV_HALF_SIZE 0x08    // reports paper half the size its pixels at its dpi would fill
 
 typedef struct _TESTDRV_PRIVATE {
   DWORD magic;

@@ -1,7 +1,7 @@
 #include "olduninstall_fixture.h"
 
 #include <afxwin.h>
-#include <png_writer.h>
+#include <rvpng/png_writer.h>
 #include <winplat/codepage.h>
 #include <winplat/machine.h>
 #include <winplat/memory_testing.h>
@@ -55,8 +55,10 @@ std::string Utf8(const char* ansi) { return winplat::ToUtf8(winplat::AnsiToWide(
 void WriteWindowPng(HWND window, const std::string& fileName) {
   winplat::user::testing::Image image;
   ASSERT_TRUE(winplat::user::testing::RenderWindow(window, &image));
-  enginetest::WriteRgbPng((rvtest::BuildDir() / fileName).string(), static_cast<uint32_t>(image.width),
-                          static_cast<uint32_t>(image.height), image.pixels);
+  rvpng::RgbImage png{static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), image.pixels.data(),
+                      static_cast<size_t>(image.width)};
+  std::string error;
+  EXPECT_TRUE(rvpng::Write((rvtest::BuildDir() / fileName).string(), png, &error)) << error;
 }
 
 }  // namespace olduninstalltest

@@ -1,4 +1,5 @@
 #include <win/windows.h>
+#include <winplat/codepage.h>
 #include <winplat/text.h>
 
 #include <model_printer.h>
@@ -140,6 +141,39 @@ TEST_F(DeviceCapabilitiesTest, GdiReachesTheExportThroughThePrinter) {
   EXPECT_EQ(DeviceCapabilitiesW(u"RV4400", u"LPT1:", DC_COPIES, nullptr, nullptr), 99);
   EXPECT_EQ(DeviceCapabilitiesW(u"RV4400", u"LPT1:", DC_PAPERS, nullptr, nullptr), 13);
   EXPECT_EQ(DeviceCapabilitiesW(u"No Such Printer", u"LPT1:", DC_COPIES, nullptr, nullptr), -1);
+}
+
+// The ANSI form: names in the machine's code page in slots of the same count of bytes, the
+// size of the ANSI record, everything else as the wide form gives it.
+TEST_F(DeviceCapabilitiesTest, TheAnsiFormConvertsNamesAndTheRecordSize) {
+  const int papers = DeviceCapabilitiesW(u"RV4400", u"LPT1:", DC_PAPERNAMES, nullptr, nullptr);
+  ASSERT_GT(papers, 0);
+  EXPECT_EQ(DeviceCapabilitiesA("RV4400", "LPT1:", DC_PAPERNAMES, nullptr, nullptr), papers);
+  std::vector<WCHAR> wide(static_cast<size_t>(papers) * 64);
+  std::vector<char> ansi(static_cast<size_t>(papers) * 64, 'x');
+  ASSERT_EQ(DeviceCapabilitiesW(u"RV4400", u"LPT1:", DC_PAPERNAMES, wide.data(), nullptr), papers);
+  ASSERT_EQ(DeviceCapabilitiesA("RV4400", "LPT1:", DC_PAPERNAMES, ansi.data(), nullptr), papers);
+  for (int i = 0; i < papers; ++i)
+    EXPECT_EQ(winplat::AnsiToWide(ansi.data() + i * 64), std::u16string(winplat::WideView(&wide[i * 64]))) << i;
+  EXPECT_EQ(DeviceCapabilitiesA("RV4400", "LPT1:", DC_SIZE, nullptr, nullptr),
+            DeviceCapabilitiesW(u"RV4400", u"LPT1:", DC_SIZE, nullptr, nullptr) - 64);
+  LONG a[16] = {}, w[16] = {};
+  const int resolutions = DeviceCapabilitiesA("RV4400", "LPT1:", DC_ENUMRESOLUTIONS, reinterpret_cast<LPSTR>(a), nullptr);
+  ASSERT_EQ(resolutions, DeviceCapabilitiesW(u"RV4400", u"LPT1:", DC_ENUMRESOLUTIONS, reinterpret_cast<LPWSTR>(w), nullptr));
+  EXPECT_EQ(std::memcmp(a, w, sizeof a), 0);
+  // The caller's ANSI device mode shapes the answer as the wide one does.
+  struct {
+    DEVMODEA dm;
+    BYTE priv[892];  // the driver's private part
+  } landscape = {};
+  landscape.dm.dmSize = sizeof(DEVMODEA);
+  landscape.dm.dmSpecVersion = DM_SPECVERSION;
+  landscape.dm.dmFields = DM_ORIENTATION;
+  landscape.dm.dmOrientation = DMORIENT_LANDSCAPE;
+  EXPECT_GT(DeviceCapabilitiesA("RV4400", "LPT1:", DC_FIELDS, nullptr, &landscape.dm), 0);
+  DEVMODEA cut = landscape.dm;
+  cut.dmSize = 10;
+  EXPECT_EQ(DeviceCapabilitiesA("RV4400", "LPT1:", DC_FIELDS, nullptr, &cut), -1);
 }
 
 TEST_F(DeviceCapabilitiesTest, EveryJobIsAccepted) {

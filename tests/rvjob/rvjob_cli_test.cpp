@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "rvjob/job_stream.h"
 #include "stream_builder.h"
 
 namespace {
@@ -59,6 +60,40 @@ TEST_F(Cli, ChecksAndDecodes) {
 
   EXPECT_EQ(Run("check " + (dir / "missing.prn").string()), 2);
   EXPECT_EQ(Run("frobnicate " + job), 2);
+}
+
+TEST_F(Cli, SaysWhatItReadOnceAndHowFarItGot) {
+  EXPECT_EQ(Run("--help"), 0);
+  EXPECT_NE(Text("out.txt").find("usage: rvjob check FILE"), std::string::npos) << Text("out.txt");
+
+  rvjobtest::JobSpec spec;
+  spec.pages = {rvjobtest::PageSpec{}, rvjobtest::PageSpec{}};
+  spec.pages[0].paper = 1;  // the printer's code for A4
+  rvjobtest::Bytes stream = rvjobtest::BuildJob(spec);
+  const std::string job = (dir / "job.prn").string();
+  rvjobtest::WriteBytes(job, stream);
+  ASSERT_EQ(Run("check " + job), 0);
+  EXPECT_NE(Text("out.txt").find("paper A4,"), std::string::npos) << Text("out.txt");
+
+  // decode says what it wrote; the account of the job is check's.
+  ASSERT_EQ(Run("decode " + job + " " + (dir / "pages").string()), 0);
+  const std::string decoded = Text("out.txt");
+  EXPECT_EQ(decoded.find("page 1 at offset"), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("page-0002: "), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("wrote 2 pages"), std::string::npos) << decoded;
+
+  // Cut inside the second page: the first is whole, and both commands say so.
+  const rvjob::CheckResult whole = rvjob::CheckJob(stream);
+  ASSERT_EQ(whole.job.pages.size(), 2u);
+  stream.resize(whole.job.pages[1].offset + 20);
+  rvjobtest::WriteBytes(job, stream);
+  EXPECT_EQ(Run("check " + job), 1);
+  EXPECT_NE(Text("out.txt").find("after 1 whole page"), std::string::npos) << Text("out.txt");
+  EXPECT_NE(Text("err.txt").find("(after 1 page read whole)"), std::string::npos) << Text("err.txt");
+  fs::remove_all(dir / "pages");
+  EXPECT_EQ(Run("decode " + job + " " + (dir / "pages").string()), 1);
+  EXPECT_TRUE(fs::exists(dir / "pages" / "page-0001.png"));
+  EXPECT_FALSE(fs::exists(dir / "pages" / "page-0002.png"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "user_fixture.h"
 #include "user_test_ids.h"
 
-#include <png_writer.h>
+#include <rvpng/png_writer.h>
 #include <win/test_robot.h>
 #include <winplat/user_window.h>
 
@@ -21,11 +21,10 @@ bool Dark(uint32_t rgb) {
 }
 
 void WritePng(const winplat::user::testing::Image& img, const std::string& path) {
-  std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(img.height), std::vector<uint8_t>((static_cast<size_t>(img.width) + 7) / 8, 0xFF));
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x)
-      if (Dark(img.At(x, y))) rows[static_cast<size_t>(y)][static_cast<size_t>(x) / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
-  enginetest::WriteMonoPng(path, static_cast<uint32_t>(img.width), static_cast<uint32_t>(img.height), rows);
+  rvpng::RgbImage image{static_cast<uint32_t>(img.width), static_cast<uint32_t>(img.height), img.pixels.data(),
+                        static_cast<size_t>(img.width)};
+  std::string error;
+  EXPECT_TRUE(rvpng::Write(path, image, &error)) << error;
 }
 
 TEST_F(Rendering, TheSettingsDialogPaintsItsFrameAndControls) {
@@ -183,8 +182,7 @@ TEST_F(Rendering, TheSongPreviewDialogRendersWhereItsTemplatePutsIt) {
   robot.Pump();
   winplat::user::testing::Image img;
   ASSERT_TRUE(robot.Render(&img));
-  enginetest::WriteRgbPng((rvtest::BuildDir() / "user_song_preview_dialog.png").string(), static_cast<uint32_t>(img.width),
-                          static_cast<uint32_t>(img.height), img.pixels);
+  WritePng(img, (rvtest::BuildDir() / "user_song_preview_dialog.png").string());
   struct Item {
     int id;
     RECT units;

@@ -1,12 +1,13 @@
 #include "rvjob/job_stream.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "rvjob/checksums.h"
 
 namespace rvjob {
 namespace {
@@ -193,7 +194,7 @@ class Walker {
                          " bytes; a loader file of " + std::to_string(kLoaderLimit) +
                          " bytes or more is not sent");
     job.loaderBytes = at;
-    job.loaderCrc = at ? Crc32(data_.subspan(0, at)) : 0;
+    job.loaderCrc = at ? static_cast<std::uint32_t>(crc32(0, data_.data(), static_cast<uInt>(at))) : 0;
     pos_ = at + kJobHeader.size();
 
     const std::size_t optionsAt = pos_ + 2;

@@ -26,10 +26,28 @@ std::string OptionNames(std::uint8_t options) {
   return names.empty() ? "none" : names;
 }
 
+// The paper codes of the printer's page header.
+std::string PaperName(std::uint8_t code) {
+  switch (code) {
+    case 0: return "Letter";
+    case 1: return "A4";
+    case 2: return "Legal";
+    case 3: return "B5";
+    case 4: return "A3";
+    case 5: return "B4";
+    case 6: return "A5";
+    case 8: return "postcard 100 x 148 mm";
+    case 9: return "double postcard 148 x 200 mm";
+    case 17: return "envelope 105 x 235 mm";
+    case 255: return "custom size";
+    default: return Format("unknown paper code %u", code);
+  }
+}
+
 std::string DescribePage(std::size_t index, const Page& p) {
-  std::string s = Format("page %zu at offset %zu: number %u, paper %u, media %u, source %u, %ux%u dpi, "
+  std::string s = Format("page %zu at offset %zu: number %u, paper %s, media %u, source %u, %ux%u dpi, "
                          "%s, copies %u, offsets %u,%u\n",
-                         index, p.offset, p.number, p.paper, p.media, p.source, p.xDpi10 * 10u,
+                         index, p.offset, p.number, PaperName(p.paper).c_str(), p.media, p.source, p.xDpi10 * 10u,
                          p.yDpi10 * 10u, p.feed ? "long-edge feed" : "short-edge feed", p.copies,
                          p.xOffset, p.yOffset);
   if (p.paper == 255)
@@ -48,7 +66,7 @@ std::string DescribePage(std::size_t index, const Page& p) {
 
 }  // namespace
 
-std::string SummarizeJob(const Job& job) {
+std::string SummarizeJob(const Job& job, const std::optional<Fault>& fault) {
   if (job.empty) return "empty job: 0 bytes, no pages\n";
   std::string s = Format("job: %zu bytes\n", job.size);
   if (job.loaderBytes)
@@ -64,8 +82,13 @@ std::string SummarizeJob(const Job& job) {
     raster += job.pages[i].rasterBytes;
   }
   if (job.duplexPause && job.pagesBeforePause == job.pages.size()) s += "manual-duplex pause\n";
-  s += Format("total: %zu %s, %llu raster bytes%s\n", job.pages.size(), job.pages.size() == 1 ? "page" : "pages",
-              static_cast<unsigned long long>(raster), job.trailer ? ", job trailer" : "");
+  const char* pages = job.pages.size() == 1 ? "page" : "pages";
+  if (fault)
+    s += Format("stopped at the fault at offset %zu after %zu whole %s, %llu raster bytes\n", fault->offset,
+                job.pages.size(), pages, static_cast<unsigned long long>(raster));
+  else
+    s += Format("total: %zu %s, %llu raster bytes%s\n", job.pages.size(), pages,
+                static_cast<unsigned long long>(raster), job.trailer ? ", job trailer" : "");
   return s;
 }
 

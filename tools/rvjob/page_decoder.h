@@ -19,4 +19,11 @@ constexpr std::uint64_t kDefaultMaxPixels = std::uint64_t{1} << 31;
 std::optional<Fault> DecodePage(std::span<const std::uint8_t> stream, const Page& page,
                                 PageBitmap& out, std::uint64_t maxPixels = kDefaultMaxPixels);
 
+// A page's stripes back to back as the coder writes them, without the job stream around
+// them: the size comes from outside, each stripe is scanned as the job walker scans it, and
+// data after the last stripe is a fault.
+std::optional<Fault> DecodeStripes(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
+                                   std::uint32_t linesPerStripe, PageBitmap& out,
+                                   std::uint64_t maxPixels = kDefaultMaxPixels);
+
 }  // namespace rvjob

@@ -57,7 +57,7 @@ bool Fail(std::string* error, const std::string& what) {
 
 }  // namespace
 
-bool PrintSample(HDC dc, std::string* error) {
+bool PrintSample(HDC dc, int* pages, std::string* error) {
   if (StartPage(dc) <= 0) return Fail(error, "StartPage failed");
   Page p = PageOf(dc);
   SetBkMode(dc, TRANSPARENT);
@@ -84,10 +84,17 @@ bool PrintSample(HDC dc, std::string* error) {
     SelectObject(dc, old);
     DeleteObject(f);
   }
+  // Four labels turned about one point; the longest reach decides what may come below.
+  const int fanX = p.At(600), fanY = p.At(250);
+  int reach = 0;
   for (int angle : {450, 900, 1800, 2700}) {
     HFONT f = Font(p, u"Arial", 12, angle);
     HGDIOBJ old = SelectObject(dc, f);
-    Text(dc, p.At(600), p.At(250), u"  angle " + std::u16string(1, u'0' + angle / 900) + u" quarter");
+    const std::u16string label = u"  angle " + std::u16string(1, u'0' + angle / 900) + u" quarter";
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &extent);
+    reach = std::max(reach, static_cast<int>(extent.cx + extent.cy));
+    Text(dc, fanX, fanY, label);
     SelectObject(dc, old);
     DeleteObject(f);
   }
@@ -141,12 +148,15 @@ bool PrintSample(HDC dc, std::string* error) {
   BITMAPINFO bi{};
   bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   SetStretchBltMode(dc, HALFTONE);
-  StretchDIBits(dc, p.At(450), row, p.At(300), p.At(225), 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  // Beside the shapes, and below the label turned downwards.
+  const int imageTop = std::max(row, fanY + reach + p.At(10));
+  StretchDIBits(dc, p.At(450), imageTop, p.At(300), p.At(225), 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
   if (EndPage(dc) <= 0) return Fail(error, "EndPage failed");
+  ++*pages;
   return true;
 }
 
-bool PrintTextFile(HDC dc, const std::string& path, std::string* error) {
+bool PrintTextFile(HDC dc, const std::string& path, int* pages, std::string* error) {
   std::string bytes;
   if (!ReadWhole(path, &bytes, error)) return false;
   std::u16string text = winplat::AnsiToWide(bytes);
@@ -179,6 +189,7 @@ bool PrintTextFile(HDC dc, const std::string& path, std::string* error) {
     if (y + lineHeight > p.height - margin || at >= text.size()) {
       SelectObject(dc, GetStockObject(SYSTEM_FONT));
       ok = EndPage(dc) > 0;
+      if (ok) ++*pages;
       open = false;
       if (at >= text.size()) break;
     }
@@ -188,7 +199,7 @@ bool PrintTextFile(HDC dc, const std::string& path, std::string* error) {
   return true;
 }
 
-bool PrintImageFile(HDC dc, const std::string& path, std::string* error) {
+bool PrintImageFile(HDC dc, const std::string& path, int* pages, std::string* error) {
   std::string bytes;
   if (!ReadWhole(path, &bytes, error)) return false;
   std::vector<BYTE> file(bytes.begin(), bytes.end());
@@ -230,6 +241,7 @@ bool PrintImageFile(HDC dc, const std::string& path, std::string* error) {
                             file.data() + fh.bfOffBits, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
                             SRCCOPY);
   if (EndPage(dc) <= 0) return Fail(error, "EndPage failed");
+  ++*pages;
   if (lines <= 0) return bad("GDI refused the image");
   return true;
 }

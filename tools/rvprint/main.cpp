@@ -2,12 +2,41 @@
 // printer of the simulated machine, with device-mode fields set on the command line.
 #include "rvprint.h"
 
+#include <winplat/spooler_testing.h>
 #include <winplat/text.h>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 namespace {
+
+std::u16string DefaultPrinter() {
+  DWORD chars = 0;
+  GetDefaultPrinterW(nullptr, &chars);
+  if (!chars) return {};
+  std::u16string name(chars, u'\0');
+  if (!GetDefaultPrinterW(name.data(), &chars)) return {};
+  name.resize(chars ? chars - 1 : 0);
+  return name;
+}
+
+std::u16string PortOf(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+  auto* p = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  return p->pPortName ? std::u16string(winplat::WideView(p->pPortName)) : std::u16string();
+}
+
+// Where the port put the job, once it has it.
+std::string PortFile(const std::u16string& port, int job) {
+  const std::string name = std::to_string(job) + ".prn";
+  for (const auto& file : winplat::spooler::PortOutput(port))
+    if (file.filename() == name) return file.string();
+  return {};
+}
 
 // Why the spooler holds the job, from its queue entry; empty when the job is not queued.
 std::string HeldReason(const std::u16string& printerName, DWORD job) {
@@ -28,7 +57,7 @@ std::string HeldReason(const std::u16string& printerName, DWORD job) {
 }
 
 // The document itself; the caller reports. `dc` has a started document when *job > 0.
-bool PrintDocuments(HDC dc, const rvprint::Options& o, int* job, std::string* error) {
+bool PrintDocuments(HDC dc, const rvprint::Options& o, int* job, int* pages, std::string* error) {
   DOCINFOW doc{sizeof doc, o.docName.c_str(), nullptr, nullptr, 0};
   *job = StartDocW(dc, &doc);
   if (*job <= 0) {
@@ -36,11 +65,11 @@ bool PrintDocuments(HDC dc, const rvprint::Options& o, int* job, std::string* er
     return false;
   }
   bool ok = true;
-  if (o.sample) ok = rvprint::PrintSample(dc, error);
+  if (o.sample) ok = rvprint::PrintSample(dc, pages, error);
   for (const auto& f : o.textFiles)
-    if (ok) ok = rvprint::PrintTextFile(dc, f, error);
+    if (ok) ok = rvprint::PrintTextFile(dc, f, pages, error);
   for (const auto& f : o.imageFiles)
-    if (ok) ok = rvprint::PrintImageFile(dc, f, error);
+    if (ok) ok = rvprint::PrintImageFile(dc, f, pages, error);
   if (!ok) {
     AbortDoc(dc);
     return false;
@@ -62,6 +91,16 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "rvprint: %s\n%s", error.c_str(), rvprint::Usage().c_str());
     return 2;
   }
+  if (o.help) {
+    std::fputs(rvprint::Usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.printer.empty()) o.printer = DefaultPrinter();
+  if (o.printer.empty()) {
+    std::fprintf(stderr, "rvprint: no printer named and the machine has no default printer (--printer NAME)\n");
+    return 2;
+  }
+  const std::string printerName = winplat::ToUtf8(o.printer);
   HANDLE printer = nullptr;
   if (!OpenPrinterW(o.printer.data(), &printer, nullptr)) {
     DWORD code = GetLastError();
@@ -69,16 +108,18 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "rvprint: the machine's registry is %s (error %u)\n",
                    code == ERROR_REGISTRY_CORRUPT ? "damaged" : "unreadable", static_cast<unsigned>(code));
     else
-      std::fprintf(stderr, "rvprint: no printer \"%s\" (error %u)\n", winplat::ToUtf8(o.printer).c_str(),
+      std::fprintf(stderr, "rvprint: no printer \"%s\" (error %u)\n", printerName.c_str(),
                    static_cast<unsigned>(code));
     return 1;
   }
   std::vector<BYTE> devMode;
-  bool built = rvprint::BuildDevMode(printer, o, &devMode, &error);
+  bool badSetting = false;
+  bool built = rvprint::BuildDevMode(printer, o.printer, o, &devMode, &error, &badSetting);
+  const std::u16string port = PortOf(printer);
   ClosePrinter(printer);
   if (!built) {
     std::fprintf(stderr, "rvprint: %s\n", error.c_str());
-    return 1;
+    return badSetting ? 2 : 1;
   }
   HDC dc = CreateDCW(u"WINSPOOL", o.printer.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(devMode.data()));
   if (!dc) {
@@ -93,10 +134,10 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "rvprint: the printer's driver did not start (error %u)\n", static_cast<unsigned>(code));
     return 1;
   }
-  int job = 0;
+  int job = 0, pages = 0;
   bool ok = false;
   try {
-    ok = PrintDocuments(dc, o, &job, &error);
+    ok = PrintDocuments(dc, o, &job, &pages, &error);
   } catch (...) {
     if (job > 0) AbortDoc(dc);  // the spool file goes with the job
     DeleteDC(dc);
@@ -108,9 +149,19 @@ int Run(int argc, char** argv) {
     return 1;
   }
   // A job paused meanwhile by someone else waits in the queue: not printed yet.
+  const std::string counted = std::to_string(pages) + (pages == 1 ? " page" : " pages");
   std::string held = HeldReason(o.printer, static_cast<DWORD>(job));
-  if (!held.empty()) std::printf("job %d spooled; it waits in the queue (%s)\n", job, held.c_str());
-  else std::printf("job %d printed\n", job);
+  if (!held.empty()) {
+    std::printf("job %d spooled: %s on %s; it waits in the queue (%s)\n", job, counted.c_str(), printerName.c_str(),
+                held.c_str());
+    return 0;
+  }
+  std::printf("job %d printed: %s on %s\n", job, counted.c_str(), printerName.c_str());
+  const std::string file = PortFile(port, job);
+  if (!file.empty())
+    std::printf("port file (%s): %s\n", winplat::ToUtf8(port).c_str(), file.c_str());
+  else
+    std::printf("port %s has not received the job yet\n", winplat::ToUtf8(port).c_str());
   return 0;
 }
 

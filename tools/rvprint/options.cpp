@@ -4,14 +4,23 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace rvprint {
 
 std::string Usage() {
-  return "usage: rvprint --printer NAME [--doc NAME] [--paper ID|A4|A3|Letter|Legal] [--orientation portrait|landscape]\n"
-         "               [--resolution DPI] [--copies N] [--private OFFSET:HEXBYTES]... [--sample]\n"
-         "               [--text FILE]... [--image FILE.bmp]...\n"
-         "Without files the built-in sample document is printed. The machine is $RV_MACHINE.\n";
+  return "usage: rvprint [--printer NAME] [--doc NAME] [--set NAME=VALUE]... [--paper ID|A4|A3|A5|B5|Letter|Legal]\n"
+         "               [--orientation portrait|landscape] [--resolution DPI] [--copies N]\n"
+         "               [--private OFFSET:HEXBYTES]... [--sample] [--text FILE]... [--image FILE.bmp]...\n"
+         "       rvprint --help\n"
+         "Prints through a printer of the simulated machine ($RV_MACHINE, else ./machine), by default its\n"
+         "default printer, starting from the printer's own default device mode. Without files the\n"
+         "built-in sample document is printed. --paper, --orientation, --resolution and --copies set\n"
+         "PaperSize, Orientation, PrintQuality and Copies; --private writes raw bytes into the driver's\n"
+         "private part. Exit status: 0 printed (or held in the queue), 1 the printer or the job failed,\n"
+         "2 bad arguments.\n\n"
+         "Settings (--set NAME=VALUE; names in any case):\n" +
+         SettingsHelp();
 }
 
 namespace {
@@ -51,30 +60,41 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     };
     std::string v;
     long n = 0;
-    if (a == "--sample") {
+    if (a == "--help" || a == "-h") {
+      o->help = true;
+    } else if (a == "--sample") {
       o->sample = true;
     } else if (a == "--printer" || a == "--doc") {
       if (!value(&v)) return false;
+      if (v.empty()) return *error = a + " needs a name", false;
       (a == "--printer" ? o->printer : o->docName) = winplat::FromUtf8(v);
+    } else if (a == "--set") {
+      if (!value(&v)) return false;
+      auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) return *error = "--set takes NAME=VALUE, not " + v, false;
+      Setting s{v.substr(0, eq), v.substr(eq + 1)};
+      if (!KnownSetting(s.name)) return *error = "unknown setting " + s.name + " (rvprint --help lists them)", false;
+      o->settings.push_back(s);
     } else if (a == "--paper") {
       if (!value(&v)) return false;
       static const std::pair<const char*, short> names[] = {{"A4", 9}, {"A3", 8}, {"Letter", 1}, {"Legal", 5}, {"A5", 11}, {"B5", 13}};
-      bool found = false;
-      for (auto& [name, id] : names)
-        if (strcasecmp(v.c_str(), name) == 0) o->paper = id, found = true;
-      if (!found) {
+      std::string id;
+      for (auto& [name, paper] : names)
+        if (strcasecmp(v.c_str(), name) == 0) id = std::to_string(paper);
+      if (id.empty()) {
         if (!Number(v, 1, 0x7FFF, &n)) return *error = "bad paper: " + v, false;
-        o->paper = static_cast<short>(n);
+        id = std::to_string(n);
       }
+      o->settings.push_back({"PaperSize", id});
     } else if (a == "--orientation") {
       if (!value(&v)) return false;
-      if (v == "portrait") o->orientation = 1;
-      else if (v == "landscape") o->orientation = 2;
-      else return *error = "bad orientation: " + v, false;
+      if (v == "portrait") o->settings.push_back({"Orientation", "1"});
+      else if (v == "landscape") o->settings.push_back({"Orientation", "2"});
+      else return *error = "bad orientation: " + v + " (portrait or landscape)", false;
     } else if (a == "--resolution" || a == "--copies") {
       if (!value(&v)) return false;
       if (!Number(v, 1, a == "--copies" ? 999 : 4800, &n)) return *error = "bad " + a.substr(2) + ": " + v, false;
-      (a == "--copies" ? o->copies : o->resolution) = static_cast<short>(n);
+      o->settings.push_back({a == "--copies" ? "Copies" : "PrintQuality", std::to_string(n)});
     } else if (a == "--private") {
       if (!value(&v)) return false;
       auto colon = v.find(':');
@@ -91,7 +111,6 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       return false;
     }
   }
-  if (o->printer.empty()) return *error = "no printer named", false;
   if (o->textFiles.empty() && o->imageFiles.empty()) o->sample = true;
   return true;
 }

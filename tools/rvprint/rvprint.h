@@ -4,7 +4,6 @@
 
 #include <win/windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,26 +14,46 @@ struct PrivateBytes {
   std::vector<BYTE> bytes;
 };
 
+// A device-mode field by name, as --set NAME=VALUE gives it.
+struct Setting {
+  std::string name, value;
+};
+
 struct Options {
-  std::u16string printer;
+  std::u16string printer;  // empty: the machine's default printer
   std::u16string docName = u"rvprint";
-  std::optional<short> paper, orientation, resolution, copies;
+  std::vector<Setting> settings;  // in command-line order; --paper, --resolution ... land here too
   std::vector<PrivateBytes> privateBytes;
   std::vector<std::string> textFiles, imageFiles;
   bool sample = false;  // also when no file is named
+  bool help = false;
 };
 
 // Parses argv; false with a message for bad arguments.
 bool ParseOptions(int argc, char** argv, Options* out, std::string* error);
 std::string Usage();
 
-// The printer's default device mode (GetPrinterW level 2) with the public fields and private
-// bytes the options set; false with a message when the printer or the edits are refused.
-bool BuildDevMode(HANDLE printer, const Options& o, std::vector<BYTE>* out, std::string* error);
+// The names --set takes, one a line with their values.
+std::string SettingsHelp();
+bool KnownSetting(const std::string& name);
+// A watermark given by its text alone gets a name and the usual face, size, grey and angle
+// wherever those were not given, so that it prints.
+void CompleteWatermark(const std::vector<Setting>& given, std::vector<BYTE>* devmode);
+// Sets one field of the device mode, checked against its range and what the printer offers;
+// false with a message.
+bool ApplySetting(const std::u16string& printer, const Setting& setting, std::vector<BYTE>* devmode,
+                  std::string* error);
 
-// Page drawers; each draws whole pages between StartPage and EndPage. False with a message.
-bool PrintSample(HDC dc, std::string* error);
-bool PrintTextFile(HDC dc, const std::string& path, std::string* error);
-bool PrintImageFile(HDC dc, const std::string& path, std::string* error);
+// The printer's default device mode as DocumentProperties gives it (else the printer's own
+// record, else the public part alone), with the settings and private bytes applied. False with
+// a message; *badSetting tells a refused setting from a printer that cannot be read.
+bool BuildDevMode(HANDLE printer, const std::u16string& name, const Options& o, std::vector<BYTE>* out,
+                  std::string* error, bool* badSetting);
+
+// Page drawers; each draws whole pages between StartPage and EndPage and counts them in
+// *pages. False with a message.
+bool PrintSample(HDC dc, int* pages, std::string* error);
+bool PrintTextFile(HDC dc, const std::string& path, int* pages, std::string* error);
+bool PrintImageFile(HDC dc, const std::string& path, int* pages, std::string* error);
 
 }  // namespace rvprint

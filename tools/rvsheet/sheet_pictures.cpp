@@ -1,11 +1,10 @@
 #include "sheet_pictures.h"
 
+#include <rvpng/png_writer.h>
 #include <win/test_robot.h>
 #include <winplat/text.h>
 
 #include <cctype>
-
-#include "png_rgb.h"
 
 namespace rvsheet {
 namespace {
@@ -40,8 +39,11 @@ void PictureEachPage(win::test::Robot& robot, const SheetRequest& request, std::
     }
     auto path = request.folder / ((request.device ? "device-" : "document-") + std::to_string(i + 1) + "-" +
                                   FileTitle(tab, i) + ".png");
-    if (!WriteRgbPng(image, path)) {
-      *error = "cannot write " + path.string();
+    rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                        image.pixels.data(), static_cast<std::size_t>(image.width)};
+    std::string why;
+    if (!rvpng::Write(path.string(), png, &why)) {
+      *error = "cannot write " + path.string() + ": " + why;
       break;
     }
     written->push_back(path);

@@ -215,6 +215,25 @@ typedef struct tagENUMLOGFONTEXA {
   BYTE elfScript[LF_FACESIZE];
 } ENUMLOGFONTEXA, *LPENUMLOGFONTEXA;
 
+typedef struct tagENUMLOGFONTA {
+  LOGFONTA elfLogFont;
+  BYTE elfFullName[LF_FULLFACESIZE];
+  BYTE elfStyle[LF_FACESIZE];
+} ENUMLOGFONTA, *LPENUMLOGFONTA;
+
+typedef struct tagNEWTEXTMETRICA {
+  TEXTMETRICA tm;  // the TEXTMETRICA members, in their order
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+} NEWTEXTMETRICA, *PNEWTEXTMETRICA;
+
+typedef struct tagNEWTEXTMETRICEXA {
+  NEWTEXTMETRICA ntmTm;
+  FONTSIGNATURE ntmFontSig;
+} NEWTEXTMETRICEXA;
+
 typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
 typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD fontType, LPARAM lParam);
 
@@ -483,6 +502,7 @@ WINBASEAPI HDC WINAPI CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc);
 WINBASEAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* devMode);
+WINBASEAPI HDC WINAPI ResetDCA(HDC hdc, const DEVMODEA* devMode);
 WINBASEAPI int WINAPI SaveDC(HDC hdc);
 WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int saved);
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
@@ -579,12 +599,15 @@ WINBASEAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RE
 WINBASEAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size);
 WINBASEAPI BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size);
 WINBASEAPI BOOL WINAPI GetTextExtentPointW(HDC hdc, LPCWSTR text, int count, LPSIZE size);
+WINBASEAPI BOOL WINAPI GetTextExtentPointA(HDC hdc, LPCSTR text, int count, LPSIZE size);
 WINBASEAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics);
 WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
 WINBASEAPI int WINAPI GetTextFaceW(HDC hdc, int count, LPWSTR face);
 WINBASEAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam);
 WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM lParam, DWORD flags);
 WINBASEAPI int WINAPI EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM lParam, DWORD flags);
+WINBASEAPI int WINAPI EnumFontFamiliesA(HDC hdc, LPCSTR family, FONTENUMPROCA proc, LPARAM lParam);
+WINBASEAPI int WINAPI GetTextFaceA(HDC hdc, int count, LPSTR face);
 
 // Printing.
 WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* doc);

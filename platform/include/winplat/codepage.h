@@ -30,5 +30,8 @@ std::u16string AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::u16string_view text);
 // Null-safe forms for terminated strings.
 std::u16string AnsiToWide(const char* text);
+// The text in the machine's ANSI page into a fixed field of `size` bytes (the record fields of
+// "A" calls): zero-filled, terminated, cut before a double-byte character that would not fit.
+void CopyAnsiField(char* out, size_t size, std::u16string_view text);
 
 }  // namespace winplat

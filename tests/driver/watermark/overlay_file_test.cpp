@@ -73,7 +73,7 @@ const FileCase kFiles[] = {
     {"most negative height", {}, [](auto& v) { Put32(v, 22, 0x80000000u); }, false},
     {"dimensions whose pixels overflow", {}, [](auto& v) { Put32(v, 18, 0x7FFFFFFF); Put32(v, 22, 0x7FFFFFFF); }, false},
     {"7 bits a pixel", {}, [](auto& v) { Put16(v, 28, 7); }, false},
-    {"run-length coded", {.bpp = 8}, [](auto& v) { Put32(v, 30, 1); }, false},
+    {"run-length codes that run past the last row", {.bpp = 8}, [](auto& v) { Put32(v, 30, BI_RLE8); }, false},
     {"bit fields on 24 bpp", {.bpp = 24}, [](auto& v) { Put32(v, 30, BI_BITFIELDS); }, false},
     {"core header of 16 bpp", {.header = 12, .bpp = 16}, nullptr, false},
 };

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include <install_test_driver.h>
+#include <test_driver.h>
+
 #include "machine_fixture.h"
 #include "watermark/watermark.h"
 
@@ -135,6 +138,35 @@ TEST_F(WatermarkTextTest, TheSizeIsInPointsOfThePhysicalPage) {
     const double em = size * dpi / 72;
     EXPECT_NEAR(ink.box.bottom - ink.box.top, 0.72 * em, 0.08 * em);
   }
+}
+
+// A device whose paper is smaller than its pixels at LOGPIXELSY would fill: the points are
+// those of the paper, VERTRES pixels over VERTSIZE millimetres.
+TEST_F(WatermarkTextTest, TheSizeFollowsThePaperNotTheLogicalInch) {
+  std::string error;
+  ASSERT_TRUE(gditest::InstallTestPrinter(GDI_TEST_DRIVER, u"Small", u"LPT1:", &error)) << error;
+  struct {
+    DEVMODEW dm;
+    TESTDRV_PRIVATE priv;
+  } half{};
+  half.dm.dmSpecVersion = DM_SPECVERSION;
+  half.dm.dmSize = sizeof(DEVMODEW);
+  half.dm.dmDriverExtra = sizeof(TESTDRV_PRIVATE);
+  half.priv = TESTDRV_PRIVATE{TESTDRV_MAGIC, 0, 0, 0, TESTDRV_HALF_SIZE};
+  HDC ic = CreateICW(u"WINSPOOL", u"Small", nullptr, &half.dm);
+  ASSERT_TRUE(ic) << GetLastError();
+  const double paper = GetDeviceCaps(ic, VERTRES) * 25.4 / GetDeviceCaps(ic, VERTSIZE);
+  ASSERT_GT(paper, 1.5 * GetDeviceCaps(ic, LOGPIXELSY)) << "the device must tell the two apart";
+  for (WORD size : {24, 72, 144}) {
+    SCOPED_TRACE(size);
+    HFONT font = CreateRotatedFont(ic, u"Arial", size * 10, FALSE, FALSE, 0);
+    ASSERT_TRUE(font);
+    LOGFONTW lf{};
+    ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_NEAR(-lf.lfHeight, size * paper / 72, 1.0);
+    DeleteObject(font);
+  }
+  DeleteDC(ic);
 }
 
 TEST_F(WatermarkTextTest, StyleFaceAndRectangleAreHonoured) {
