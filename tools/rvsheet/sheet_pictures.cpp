@@ -22,6 +22,52 @@ std::string FileTitle(HWND tab, int index) {
   return title.empty() ? "page" : title;
 }
 
+bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& path, std::vector<std::filesystem::path>* written,
+                  std::string* error) {
+  winplat::user::testing::Image image;
+  if (!robot.Render(&image)) {
+    *error = "the window could not be rendered";
+    return false;
+  }
+  if (!WriteRgbPng(image, path)) {
+    *error = "cannot write " + path.string();
+    return false;
+  }
+  written->push_back(path);
+  return true;
+}
+
+// The Paper page's Custom button with the papers saved in the dialog, which is pictured
+// before it closes; then the page.
+void PictureCustomPapers(win::test::Robot& sheet, const SheetRequest& request, std::vector<std::filesystem::path>* written,
+                         std::string* error) {
+  const int paperPage = 1, customButton = 102, nameList = 260, saveButton = 261, widthEdit = 152, lengthEdit = 153;
+  if (!sheet.SelectTab(paperPage)) {
+    *error = "the Paper page could not be shown";
+    return;
+  }
+  win::test::Robot page(sheet.SheetPage());
+  page.OnNextDialog([&](win::test::Robot& dialog) {
+    for (const auto& paper : request.customPapers) {
+      SetDlgItemTextW(dialog.Window(), nameList, reinterpret_cast<LPCWSTR>(paper.name.c_str()));
+      SetDlgItemInt(dialog.Window(), widthEdit, static_cast<UINT>(paper.width), FALSE);
+      SetDlgItemInt(dialog.Window(), lengthEdit, static_cast<UINT>(paper.length), FALSE);
+      dialog.Click(saveButton);
+    }
+    WritePicture(dialog, request.folder / "document-2-paper-custom.png", written, error);
+    dialog.Click(IDOK);
+  });
+  if (!page.Click(customButton)) {
+    *error = "the Custom button could not be pressed";
+    return;
+  }
+  if (!error->empty()) return;
+  // The sheet repainted whole: the window layer repaints only the controls that changed once
+  // the dialog has gone.
+  RedrawWindow(sheet.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  WritePicture(sheet, request.folder / "document-2-paper-after.png", written, error);
+}
+
 // Runs inside the sheet's modal loop.
 void PictureEachPage(win::test::Robot& robot, const SheetRequest& request, std::vector<std::filesystem::path>* written,
                      std::string* error) {
@@ -48,6 +94,7 @@ void PictureEachPage(win::test::Robot& robot, const SheetRequest& request, std::
     }
     written->push_back(path);
   }
+  if (error->empty() && !request.customPapers.empty()) PictureCustomPapers(robot, request, written, error);
   robot.Click(IDCANCEL);
 }
 

@@ -1,5 +1,7 @@
 // Opens a printer's document or device property sheet, shows each page in turn, renders the
 // sheet and writes it as <folder>/<document|device>-<n>-<page title>.png, then cancels.
+// With custom papers, the custom paper dialog follows as document-2-paper-custom.png and the
+// Paper page with the last of them chosen as document-2-paper-after.png.
 #pragma once
 
 #include <win/windows.h>
@@ -18,6 +20,14 @@ struct SheetRequest {
   int orientation = 0;
   int paper = 0;
   int copies = 0;
+  // Custom papers saved in turn through the Paper page's custom paper dialog (sizes in
+  // 0.1 mm); with any, the dialog is pictured before it closes, and the Paper page after.
+  struct CustomPaper {
+    std::u16string name;
+    int width = 0;
+    int length = 0;
+  };
+  std::vector<CustomPaper> customPapers;
 };
 
 // The files written, in page order; false with a message when the sheet did not open.
