@@ -7,30 +7,18 @@
 #include <win/windows.h>
 #include <winplat/spooler_testing.h>
 
-#include <model_printer.h>
 #include <rvjob/job_stream.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "devmode.h"
 #include "forms.h"
-#include "machine_fixture.h"
+#include "driver_fixture.h"
 
 namespace {
 
-class PageLimitsTest : public rvtest::MachineTest {
+class PageLimitsTest : public drvtest::DriverTest {
  protected:
-  void SetUp() override {
-    rvtest::MachineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(rvinstall::InstallModelPrinter(rvtest::BuildDir() / "package", u"RV4400", u"LPT1:", &error)) << error;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer_, nullptr));
-  }
-  void TearDown() override {
-    ClosePrinter(printer_);
-    rvtest::MachineTest::TearDown();
-  }
   // A form of the size in micrometres; the name is returned.
   std::u16string Form(LONG cx, LONG cy) {
     std::u16string name = u"Limit " + std::u16string(1, u'A' + static_cast<char16_t>(forms_++));
@@ -48,10 +36,7 @@ class PageLimitsTest : public rvtest::MachineTest {
     std::vector<BYTE> stream;
   };
   Outcome PrintPage(const std::u16string& form, short dpi) {
-    DRIVER_DEVMODE dm;
-    g_bMetric = TRUE;
-    SetDefaultDevmode(&dm, u"RV4400");
-    dm.dmPublic.dmPrintQuality = dm.dmPublic.dmYResolution = dpi;
+    DRIVER_DEVMODE dm = drvtest::Devmode(dpi);
     dm.dmPublic.dmFields = (dm.dmPublic.dmFields | DM_FORMNAME) & ~(DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
     std::copy(form.begin(), form.end(), dm.dmPublic.dmFormName);
     dm.dmPublic.dmFormName[form.size()] = 0;
@@ -76,7 +61,6 @@ class PageLimitsTest : public rvtest::MachineTest {
     }
     return o;
   }
-  HANDLE printer_ = nullptr;
   int forms_ = 0;
 };
 

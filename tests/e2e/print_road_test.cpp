@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <win/windows.h>
-#include <winplat/machine.h>
 #include <winplat/spooler_testing.h>
 
 #include <algorithm>
@@ -17,13 +16,11 @@
 #include <iterator>
 #include <vector>
 
-#include <model_printer.h>
 #include <rvjob/job_stream.h>
 #include <rvjob/page_decoder.h>
 
-#include "devmode.h"
 #include "stream/job_stream.h"
-#include "machine_fixture.h"
+#include "driver_fixture.h"
 #include "enable/pdev.h"
 #include "sheet_model.h"
 #include "watermark/watermark.h"
@@ -199,28 +196,10 @@ rvjob::PageBitmap Expected(const Page& page, const Settings& s, bool sideways, c
   return out;
 }
 
-class PrintRoadTest : public rvtest::MachineTest {
+class PrintRoadTest : public drvtest::DriverTest {
  protected:
-  void SetUp() override {
-    rvtest::MachineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(rvinstall::InstallModelPrinter(rvtest::BuildDir() / "package", u"RV4400", u"LPT1:", &error)) << error;
-  }
-
-  void SetPhysicalMemory(uint64_t bytes) {
-    winplat::MachineConfig config = winplat::Machine();
-    config.physicalMemory = bytes;
-    std::string error;
-    ASSERT_TRUE(winplat::WriteMachineIni(config, &error)) << error;
-    winplat::ReloadMachine();
-  }
-
   static DRIVER_DEVMODE Devmode(const Settings& s) {
-    DRIVER_DEVMODE dm;
-    g_bMetric = TRUE;
-    SetDefaultDevmode(&dm, u"RV4400");
-    dm.dmPublic.dmPrintQuality = dm.dmPublic.dmYResolution = s.dpi;
-    dm.dmPublic.dmOrientation = s.orientation;
+    DRIVER_DEVMODE dm = drvtest::Devmode(s.dpi, s.orientation);
     dm.dmPrivate.Rotate180 = s.rotate180;
     dm.dmPrivate.Mirror = s.mirror;
     dm.dmPrivate.Invert = s.invert;
@@ -250,11 +229,9 @@ class PrintRoadTest : public rvtest::MachineTest {
     for (const auto& draw : wanted) references->push_back(Reference(dc, draw));
     if (greys) grey_ = GreyReference(dc, wanted[0], &greyWidth_, &greyHeight_);
     EXPECT_TRUE(DeleteDC(dc));
-    auto files = winplat::spooler::PortOutput(u"LPT1:");
-    EXPECT_FALSE(files.empty());
-    if (files.empty()) return {};
-    std::ifstream in(files.back(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    drvtest::Bytes stream = LastPortFile();
+    EXPECT_FALSE(stream.empty());
+    return stream;
   }
 
   // The decoded page against the grey reference, by darkness over each square inch.

@@ -22,6 +22,19 @@ std::string FileTitle(HWND tab, int index) {
   return title.empty() ? "page" : title;
 }
 
+bool WriteImage(const winplat::user::testing::Image& image, const std::filesystem::path& path,
+                std::vector<std::filesystem::path>* written, std::string* error) {
+  rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                      image.pixels.data(), static_cast<std::size_t>(image.width)};
+  std::string why;
+  if (!rvpng::Write(path.string(), png, &why)) {
+    *error = "cannot write " + path.string() + ": " + why;
+    return false;
+  }
+  written->push_back(path);
+  return true;
+}
+
 bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& path, std::vector<std::filesystem::path>* written,
                   std::string* error) {
   winplat::user::testing::Image image;
@@ -29,12 +42,7 @@ bool WritePicture(const win::test::Robot& robot, const std::filesystem::path& pa
     *error = "the window could not be rendered";
     return false;
   }
-  if (!WriteRgbPng(image, path)) {
-    *error = "cannot write " + path.string();
-    return false;
-  }
-  written->push_back(path);
-  return true;
+  return WriteImage(image, path, written, error);
 }
 
 // The Paper page's Custom button with the papers saved in the dialog, which is pictured
@@ -85,14 +93,7 @@ void PictureEachPage(win::test::Robot& robot, const SheetRequest& request, std::
     }
     auto path = request.folder / ((request.device ? "device-" : "document-") + std::to_string(i + 1) + "-" +
                                   FileTitle(tab, i) + ".png");
-    rvpng::RgbImage png{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
-                        image.pixels.data(), static_cast<std::size_t>(image.width)};
-    std::string why;
-    if (!rvpng::Write(path.string(), png, &why)) {
-      *error = "cannot write " + path.string() + ": " + why;
-      break;
-    }
-    written->push_back(path);
+    if (!WriteImage(image, path, written, error)) break;
   }
   if (error->empty() && !request.customPapers.empty()) PictureCustomPapers(robot, request, written, error);
   robot.Click(IDCANCEL);

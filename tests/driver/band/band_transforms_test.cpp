@@ -5,8 +5,8 @@
 #include "bit_image.h"
 #include "band/rotate_strip.h"
 
-using pipetest::BitImage;
-using pipetest::RandomImage;
+using drvtest::BitImage;
+using drvtest::RandomImage;
 
 namespace {
 

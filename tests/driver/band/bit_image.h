@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace pipetest {
+namespace drvtest {
 
 struct BitImage {
   size_t width = 0, height = 0, stride = 0;  // stride in bytes
@@ -31,4 +31,4 @@ inline BitImage RandomImage(size_t w, size_t h, size_t stride, uint32_t seed) {
   return image;
 }
 
-}  // namespace pipetest
+}  // namespace drvtest

@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "band/band_pipeline.h"
-#include "pipeline_fixture.h"
+#include "driver_fixture.h"
 
-namespace pipetest {
+namespace drvtest {
 namespace {
 
 constexpr ULONG kQueryEscSupport = 8, kSetCopyCount = 17, kPassThrough = 19, kAppDC = 6001;
 
-TEST_F(PipelineTest, ADocumentWithoutPagesWritesNothing) {
+TEST_F(DriverTest, ADocumentWithoutPagesWritesNothing) {
   SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   EXPECT_TRUE(startDoc_(pso, nullptr, 1));
@@ -22,7 +22,7 @@ TEST_F(PipelineTest, ADocumentWithoutPagesWritesNothing) {
   EXPECT_TRUE(Close().empty());
 }
 
-TEST_F(PipelineTest, ASecondStartDocKeepsTheJobBuffer) {
+TEST_F(DriverTest, ASecondStartDocKeepsTheJobBuffer) {
   SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   PDEV* pdev = device_.pdev();
@@ -37,7 +37,7 @@ TEST_F(PipelineTest, ASecondStartDocKeepsTheJobBuffer) {
   Close();
 }
 
-TEST_F(PipelineTest, BandsAreReportedAtTheSizeAndResolutionGdiWasGiven) {
+TEST_F(DriverTest, BandsAreReportedAtTheSizeAndResolutionGdiWasGiven) {
   SetPhysicalMemory(16ull << 20);
   SURFOBJ* pso = Open(Devmode(300, DMORIENT_LANDSCAPE));
   ASSERT_TRUE(pso);
@@ -67,7 +67,7 @@ TEST_F(PipelineTest, BandsAreReportedAtTheSizeAndResolutionGdiWasGiven) {
   Close();
 }
 
-TEST_F(PipelineTest, BandEntriesRefuseASurfaceThatIsNotTheDevice) {
+TEST_F(DriverTest, BandEntriesRefuseASurfaceThatIsNotTheDevice) {
   SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   SURFOBJ* band = device_.pdev()->BandSurfObj;  // a bitmap of the same PDEV
@@ -84,7 +84,7 @@ TEST_F(PipelineTest, BandEntriesRefuseASurfaceThatIsNotTheDevice) {
   Close();
 }
 
-TEST_F(PipelineTest, AnAbortedJobWritesNoMoreAndNoTrailer) {
+TEST_F(DriverTest, AnAbortedJobWritesNoMoreAndNoTrailer) {
   SURFOBJ* pso = Open(Devmode(300, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   ASSERT_TRUE(startDoc_(pso, nullptr, 1));
@@ -103,7 +103,7 @@ TEST_F(PipelineTest, AnAbortedJobWritesNoMoreAndNoTrailer) {
 // The spool decision is the job's: a copy count changed between pages changes the copies
 // the printer makes of the later pages, never the road the pages take. Spooled pages are
 // written at the job's end with the copy count the job has then.
-TEST_F(PipelineTest, ACopyCountChangedBetweenPagesKeepsTheJobsSpoolDecision) {
+TEST_F(DriverTest, ACopyCountChangedBetweenPagesKeepsTheJobsSpoolDecision) {
   struct Case {
     DWORD collate, firstCopies, laterCopies, spooled;
   } cases[] = {{1, 1, 3, 0}, {1, 3, 1, 1}, {0, 3, 5, 0}};
@@ -129,7 +129,7 @@ TEST_F(PipelineTest, ACopyCountChangedBetweenPagesKeepsTheJobsSpoolDecision) {
   }
 }
 
-TEST_F(PipelineTest, EscapeSupportIsAskedWithExactlyFourBytes) {
+TEST_F(DriverTest, EscapeSupportIsAskedWithExactlyFourBytes) {
   SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   struct Case {
@@ -146,7 +146,7 @@ TEST_F(PipelineTest, EscapeSupportIsAskedWithExactlyFourBytes) {
   Close();
 }
 
-TEST_F(PipelineTest, CopyCountIsCappedAndEchoedInAtMostFourBytes) {
+TEST_F(DriverTest, CopyCountIsCappedAndEchoedInAtMostFourBytes) {
   SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   PDEV* pdev = device_.pdev();
@@ -172,7 +172,7 @@ TEST_F(PipelineTest, CopyCountIsCappedAndEchoedInAtMostFourBytes) {
   Close();
 }
 
-TEST_F(PipelineTest, PassThroughWritesTheCountedBytesUnframed) {
+TEST_F(DriverTest, PassThroughWritesTheCountedBytesUnframed) {
   SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   struct Case {
@@ -207,7 +207,7 @@ TEST_F(PipelineTest, PassThroughWritesTheCountedBytesUnframed) {
   EXPECT_EQ(Close(), expected);
 }
 
-TEST_F(PipelineTest, ApplicationDeviceContextIsStoredAndReportsZero) {
+TEST_F(DriverTest, ApplicationDeviceContextIsStoredAndReportsZero) {
   SURFOBJ* pso = Open(Devmode(600, DMORIENT_PORTRAIT));
   ASSERT_TRUE(pso);
   PDEV* pdev = device_.pdev();
@@ -224,4 +224,4 @@ TEST_F(PipelineTest, ApplicationDeviceContextIsStoredAndReportsZero) {
 }
 
 }  // namespace
-}  // namespace pipetest
+}  // namespace drvtest

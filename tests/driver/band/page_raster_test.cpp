@@ -2,9 +2,9 @@
 // mirror and inversion its settings ask for, whatever the band direction and size.
 #include <gtest/gtest.h>
 
-#include "pipeline_fixture.h"
+#include "driver_fixture.h"
 
-namespace pipetest {
+namespace drvtest {
 namespace {
 
 struct RasterCase {
@@ -37,7 +37,7 @@ const RasterCase kRasterCases[] = {
     {"600 dpi portrait", 600, DMORIENT_PORTRAIT, kSmall, 100, false, false, false},
 };
 
-TEST_F(PipelineTest, EveryPageIsTheDrawingAfterItsTransformation) {
+TEST_F(DriverTest, EveryPageIsTheDrawingAfterItsTransformation) {
   for (const auto& c : kRasterCases) {
     SCOPED_TRACE(c.name);
     SetPhysicalMemory(c.memory);
@@ -54,7 +54,7 @@ TEST_F(PipelineTest, EveryPageIsTheDrawingAfterItsTransformation) {
 
 // A4 portrait at 1200 dpi and 79 %: the rows a quarter turn gives per pass are fewer than a
 // stripe, and the page must still print all its rows.
-TEST_F(PipelineTest, ReducedPageAt1200DpiPrintsAllItsRows) {
+TEST_F(DriverTest, ReducedPageAt1200DpiPrintsAllItsRows) {
   SetPhysicalMemory(256ull << 20);
   DRIVER_DEVMODE dm = Devmode(1200, DMORIENT_PORTRAIT);
   dm.dmPublic.dmScale = 79;
@@ -65,7 +65,7 @@ TEST_F(PipelineTest, ReducedPageAt1200DpiPrintsAllItsRows) {
   EXPECT_EQ(Mismatches(Decode(job, 0), job.transform, 0), 0);
 }
 
-TEST_F(PipelineTest, EveryPageOfAJobArrivesInOrder) {
+TEST_F(DriverTest, EveryPageOfAJobArrivesInOrder) {
   SetPhysicalMemory(kSmall);
   PrintedJob job = Print(Devmode(300, DMORIENT_PORTRAIT), 3);
   ASSERT_EQ(job.check.job.pages.size(), 3u);
@@ -76,7 +76,7 @@ TEST_F(PipelineTest, EveryPageOfAJobArrivesInOrder) {
   }
 }
 
-TEST_F(PipelineTest, PosterPagePrintsFourTilesLeftToRightThenTopToBottom) {
+TEST_F(DriverTest, PosterPagePrintsFourTilesLeftToRightThenTopToBottom) {
   SetPhysicalMemory(kSmall);
   DRIVER_DEVMODE dm = Devmode(300, DMORIENT_PORTRAIT);
   dm.dmPrivate.Poster = 1;
@@ -88,4 +88,4 @@ TEST_F(PipelineTest, PosterPagePrintsFourTilesLeftToRightThenTopToBottom) {
 }
 
 }  // namespace
-}  // namespace pipetest
+}  // namespace drvtest

@@ -7,7 +7,7 @@
 namespace {
 
 using drvtest::Device;
-using drvtest::DefaultDevmode;
+using drvtest::Devmode;
 using drvtest::DriverTest;
 
 class PageLayoutTest : public DriverTest {
@@ -29,7 +29,7 @@ struct PaperCase {
 };
 
 DRIVER_DEVMODE Make(const PaperCase& paper, short dpi, short orientation, Layout layout, short scale) {
-  DRIVER_DEVMODE dm = drvtest::DefaultDevmode();
+  DRIVER_DEVMODE dm = drvtest::Devmode();
   DEVMODEW& pub = dm.dmPublic;
   pub.dmFields |= DM_PAPERSIZE | DM_PRINTQUALITY | DM_ORIENTATION | DM_SCALE;
   pub.dmPaperSize = paper.id;

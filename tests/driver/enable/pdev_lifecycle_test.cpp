@@ -9,7 +9,7 @@
 namespace {
 
 using drvtest::Device;
-using drvtest::DefaultDevmode;
+using drvtest::Devmode;
 using drvtest::DriverTest;
 using winplat::memtest::Allocator;
 
@@ -25,7 +25,7 @@ class PdevLifecycleTest : public DriverTest {
 };
 
 TEST_F(PdevLifecycleTest, BadDeviceModesAndBuffersAreRefused) {
-  DRIVER_DEVMODE good = DefaultDevmode();
+  DRIVER_DEVMODE good = Devmode();
   DRIVER_DEVMODE tooSmall = good;
   tooSmall.dmPublic.dmSize = 100;
   DRIVER_DEVMODE zero = {};
@@ -64,7 +64,7 @@ TEST_F(PdevLifecycleTest, NoDeviceModeMeansThePrintersDefaults) {
 }
 
 TEST_F(PdevLifecycleTest, ShortGdiBuffersGetOnlyTheirSize) {
-  DRIVER_DEVMODE dm = DefaultDevmode();
+  DRIVER_DEVMODE dm = Devmode();
   struct {
     GDIINFO gdi;
     BYTE guard[16];
@@ -89,7 +89,7 @@ TEST_F(PdevLifecycleTest, ShortGdiBuffersGetOnlyTheirSize) {
 }
 
 TEST_F(PdevLifecycleTest, NoMemoryFailsCleanly) {
-  DRIVER_DEVMODE dm = DefaultDevmode();
+  DRIVER_DEVMODE dm = Devmode();
   const size_t live = Live();
   // The PDEV itself, then the merge's working copy.
   for (int nth : {1, 2}) {
@@ -106,7 +106,7 @@ TEST_F(PdevLifecycleTest, NoMemoryFailsCleanly) {
 
 TEST_F(PdevLifecycleTest, ShortOfBandMemoryTheBandShrinks) {
   SetPhysicalMemory(256ull << 20);  // 8 MiB budget
-  DRIVER_DEVMODE dm = DefaultDevmode();
+  DRIVER_DEVMODE dm = Devmode();
   dm.dmPublic.dmOrientation = DMORIENT_LANDSCAPE;  // A4 landscape at 1200 dpi: horizontal bands
   dm.dmPublic.dmPrintQuality = 1200;
   Device full, halved;
@@ -142,7 +142,7 @@ TEST_F(PdevLifecycleTest, ShortOfBandMemoryTheBandShrinks) {
 
 TEST_F(PdevLifecycleTest, SurfaceEntriesRefuseADamagedPdev) {
   Device d;
-  DRIVER_DEVMODE dm = DefaultDevmode();
+  DRIVER_DEVMODE dm = Devmode();
   ASSERT_TRUE(EnablePDEV(&dm.dmPublic, &d));
   d.pdev()->TailMagic = 0;
   SetLastError(0);
@@ -169,7 +169,7 @@ TEST_F(PdevLifecycleTest, WatermarkOrOverlayGetsItsOwnBandSurface) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DRIVER_DEVMODE dm = DefaultDevmode();
+    DRIVER_DEVMODE dm = Devmode();
     dm.dmPrivate.BackgroundKind = c.kind;
     CopyStringZeroFill(c.kind ? dm.dmPrivate.OverlayPath : dm.dmPrivate.Watermark.WatermarkName, c.name,
                        c.kind ? MAX_PATH : 32);
@@ -189,7 +189,7 @@ TEST_F(PdevLifecycleTest, WatermarkOrOverlayGetsItsOwnBandSurface) {
 }
 
 TEST_F(PdevLifecycleTest, DisablingReleasesWhatThePdevHolds) {
-  DRIVER_DEVMODE dm = DefaultDevmode();
+  DRIVER_DEVMODE dm = Devmode();
   const size_t live = Live();
   Device d;
   ASSERT_TRUE(Enable(&dm.dmPublic, &d));
@@ -226,7 +226,7 @@ class ResetPdevTest : public PdevLifecycleTest {
     p->PageNumber = 1;
   }
   DRIVER_DEVMODE FourUp(short paper) {
-    DRIVER_DEVMODE dm = DefaultDevmode();
+    DRIVER_DEVMODE dm = Devmode();
     dm.dmPublic.dmPaperSize = paper;
     dm.dmPrivate.PagesPerSheet = 4;
     return dm;

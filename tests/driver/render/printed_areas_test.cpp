@@ -4,18 +4,10 @@
 // its darkness.
 #include <gtest/gtest.h>
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/spooler_testing.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <model_printer.h>
-#include <rvjob/job_stream.h>
-#include <rvjob/page_decoder.h>
 
-#include "devmode.h"
-#include "machine_fixture.h"
+#include "driver_fixture.h"
 
 namespace {
 
@@ -79,14 +71,7 @@ void DrawAreas(HDC dc, int width, int height) {
   SelectObject(dc, oldPen);
 }
 
-class PrintedAreasTest : public rvtest::MachineTest {
- protected:
-  void SetUp() override {
-    rvtest::MachineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(rvinstall::InstallModelPrinter(rvtest::BuildDir() / "package", u"RV4400", u"LPT1:", &error)) << error;
-  }
-};
+using PrintedAreasTest = drvtest::DriverTest;
 
 TEST_F(PrintedAreasTest, AreasKeepTheirPatternAcrossBands) {
   struct Case {
@@ -103,17 +88,8 @@ TEST_F(PrintedAreasTest, AreasKeepTheirPatternAcrossBands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    winplat::MachineConfig config = winplat::Machine();
-    config.physicalMemory = c.memory;
-    std::string error;
-    ASSERT_TRUE(winplat::WriteMachineIni(config, &error)) << error;
-    winplat::ReloadMachine();
-
-    DRIVER_DEVMODE dm;
-    g_bMetric = TRUE;
-    SetDefaultDevmode(&dm, u"RV4400");
-    dm.dmPublic.dmPrintQuality = dm.dmPublic.dmYResolution = c.dpi;
-    dm.dmPublic.dmOrientation = c.orientation;
+    SetPhysicalMemory(c.memory);
+    const DRIVER_DEVMODE dm = drvtest::Devmode(c.dpi, c.orientation);
     HDC dc = CreateDCW(u"WINSPOOL", u"RV4400", nullptr, &dm.dmPublic);
     ASSERT_TRUE(dc) << GetLastError();
     const int W = GetDeviceCaps(dc, HORZRES), H = GetDeviceCaps(dc, VERTRES);
@@ -125,15 +101,10 @@ TEST_F(PrintedAreasTest, AreasKeepTheirPatternAcrossBands) {
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
 
-    auto files = winplat::spooler::PortOutput(u"LPT1:");
-    ASSERT_FALSE(files.empty());
-    std::ifstream in(files.back(), std::ios::binary);
-    std::vector<BYTE> stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto check = rvjob::CheckJob(stream);
-    ASSERT_FALSE(check.fault) << check.fault->message;
-    ASSERT_EQ(check.job.pages.size(), 1u);
-    rvjob::PageBitmap raster;
-    ASSERT_FALSE(rvjob::DecodePage(stream, check.job.pages[0], raster));
+    const drvtest::Bytes stream = LastPortFile();
+    const rvjob::Job job = Checked(stream);
+    ASSERT_EQ(job.pages.size(), 1u);
+    const rvjob::PageBitmap raster = Decoded(stream, job.pages[0]);
     // A page the printer takes sideways arrives turned: page column x is raster line x.
     const bool sideways = raster.height != static_cast<uint32_t>(H);
     auto black = [&](int x, int y) {

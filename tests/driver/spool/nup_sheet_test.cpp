@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
-#include "pipeline_fixture.h"
+#include "driver_fixture.h"
 #include "sheet_model.h"
 
-namespace pipetest {
+namespace drvtest {
 namespace {
 
 constexpr short kA5 = 11, kPostcard = 43;  // A5 is fed long edge first, the postcard is not
@@ -29,7 +29,7 @@ Geometry GeometryOf(const PrintedJob& job) {
   return g;
 }
 
-class NupSheetTest : public PipelineTest {
+class NupSheetTest : public DriverTest {
  protected:
   static DRIVER_DEVMODE Layout(short paper, short orientation, DWORD pages, DWORD order, DWORD border) {
     DRIVER_DEVMODE dm = Devmode(300, orientation);
@@ -186,4 +186,4 @@ TEST_F(NupSheetTest, CollatedSheetsReplayTheStripesOfTheDirectPrint) {
 }
 
 }  // namespace
-}  // namespace pipetest
+}  // namespace drvtest

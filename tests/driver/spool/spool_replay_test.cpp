@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pipeline_fixture.h"
+#include "driver_fixture.h"
 
-namespace pipetest {
+namespace drvtest {
 namespace {
 
 constexpr short kPostcard = 43;  // a small paper keeps the pages quick
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> StripeBytes(const PrintedJob& job, const rvjob::Page& 
   return bytes;
 }
 
-class SpoolReplayTest : public PipelineTest {
+class SpoolReplayTest : public DriverTest {
  protected:
   static DRIVER_DEVMODE SmallPage() {
     DRIVER_DEVMODE dm = Devmode(300, DMORIENT_PORTRAIT);
@@ -125,4 +125,4 @@ TEST_F(SpoolReplayTest, ReplayedPagesDecodeToTheDrawing) {
 }
 
 }  // namespace
-}  // namespace pipetest
+}  // namespace drvtest

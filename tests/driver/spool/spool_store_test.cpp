@@ -9,10 +9,10 @@
 #include <rvjob/page_decoder.h>
 
 #include "band/band_pipeline.h"
-#include "pipeline_fixture.h"
+#include "driver_fixture.h"
 #include "spool/spool_file.h"
 
-namespace pipetest {
+namespace drvtest {
 namespace {
 
 constexpr DWORD kWidth = 64, kRows = 8;
@@ -25,10 +25,10 @@ std::vector<BYTE> PageRows(DWORD i) {
   return rows;
 }
 
-class SpoolStoreTest : public PipelineTest {
+class SpoolStoreTest : public DriverTest {
  protected:
   void SetUp() override {
-    PipelineTest::SetUp();
+    DriverTest::SetUp();
     if (HasFatalFailure()) return;
     CHAR path[MAX_PATH];
     const DWORD n = GetTempPathA(MAX_PATH, path);
@@ -196,4 +196,4 @@ TEST_F(SpoolStoreTest, WithoutASpoolFileTheJobWritesNothing) {
 }
 
 }  // namespace
-}  // namespace pipetest
+}  // namespace drvtest

@@ -93,7 +93,7 @@ TEST_F(JobRecordsTest, PageOffsetsAreTheMarginOfTheResolutionAndPaper) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dpi) + " dpi, paper " + std::to_string(c.paper));
     StartJob();
-    PDEV* pdev = NewPdev(Devmode(c.dpi, c.paper));
+    PDEV* pdev = NewPdev(Devmode(c.dpi, DMORIENT_PORTRAIT, c.paper));
     ASSERT_EQ(pdev->PageGeometry.PaperId, c.paper);
     SmallPage(pdev);
     ASSERT_TRUE(WriteJobTrailer(pdev));
@@ -148,7 +148,7 @@ TEST_F(JobRecordsTest, CustomPaperSendsItsSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dpi) + " dpi, orientation " + std::to_string(c.orientation));
     StartJob();
-    PDEV* pdev = NewPdev(Devmode(c.dpi, DMPAPER_A4, c.orientation));
+    PDEV* pdev = NewPdev(Devmode(c.dpi, c.orientation));
     pdev->PageGeometry.PaperCode = PAPER_CODE_CUSTOM;
     SmallPage(pdev);
     const PAGE_GEOMETRY g = pdev->PageGeometry;

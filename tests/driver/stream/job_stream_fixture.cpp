@@ -2,8 +2,6 @@
 
 #include <winplat/spooler_testing.h>
 
-#include <model_printer.h>
-#include <rvjob/page_decoder.h>
 
 #include <algorithm>
 #include <fstream>
@@ -27,17 +25,6 @@ Raster MakeRaster(DWORD width, DWORD height, DWORD rowBytes, unsigned seed) {
   return r;
 }
 
-DRIVER_DEVMODE Devmode(DWORD dpi, WORD paper, short orientation) {
-  DRIVER_DEVMODE dm;
-  g_bMetric = TRUE;
-  SetDefaultDevmode(&dm, u"RV4400");
-  dm.dmPublic.dmPrintQuality = (short)dpi;
-  dm.dmPublic.dmYResolution = (short)dpi;
-  dm.dmPublic.dmPaperSize = (short)paper;
-  dm.dmPublic.dmOrientation = orientation;
-  return dm;
-}
-
 size_t Find(const Bytes& stream, const Bytes& sequence, size_t from) {
   auto it = std::search(stream.begin() + (std::ptrdiff_t)std::min(from, stream.size()), stream.end(),
                         sequence.begin(), sequence.end());
@@ -45,11 +32,8 @@ size_t Find(const Bytes& stream, const Bytes& sequence, size_t from) {
 }
 
 void JobStreamTest::SetUp() {
-  rvtest::MachineTest::SetUp();
-  std::string error;
-  ASSERT_TRUE(rvinstall::InstallModelPrinter(rvtest::MakeTempFolder("nopackage"), u"RV4400", u"LPT1:", &error))
-      << error;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer_, nullptr));
+  drvtest::DriverTest::SetUp();
+  if (HasFatalFailure()) return;
   StartJob();
 }
 
@@ -59,8 +43,7 @@ void JobStreamTest::TearDown() {
     if (pdev->JobBuffer) GlobalFree(pdev->JobBuffer);
     LocalFree(pdev);
   }
-  if (printer_) ClosePrinter(printer_);
-  rvtest::MachineTest::TearDown();
+  drvtest::DriverTest::TearDown();
 }
 
 PDEV* JobStreamTest::NewPdev(const DRIVER_DEVMODE& dm, DWORD jobBufferBytes) {
@@ -111,19 +94,6 @@ Bytes JobStreamTest::EndJob() {
   if (files.size() == portFilesBefore_) return {};
   std::ifstream in(files.back(), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-rvjob::Job JobStreamTest::Checked(const Bytes& stream) {
-  rvjob::CheckResult result = rvjob::CheckJob(stream);
-  EXPECT_FALSE(result.fault) << "offset " << result.fault->offset << ": " << result.fault->message;
-  return result.job;
-}
-
-rvjob::PageBitmap JobStreamTest::Decoded(const Bytes& stream, const rvjob::Page& page) {
-  rvjob::PageBitmap bitmap;
-  auto fault = rvjob::DecodePage(stream, page, bitmap);
-  EXPECT_FALSE(fault) << "offset " << fault->offset << ": " << fault->message;
-  return bitmap;
 }
 
 }  // namespace jstest

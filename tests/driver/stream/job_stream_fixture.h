@@ -1,5 +1,5 @@
-// A test machine with the model's printer, a spooler job open on it and PDEVs built as the
-// driver builds them, whose writer sends to that job. EndJob returns what reached the port.
+// The driver fixture with a spooler job open on its printer and PDEVs built as the driver
+// builds them, whose writer sends to that job. EndJob returns what reached the port.
 #pragma once
 
 #include <win/windows.h>
@@ -12,12 +12,13 @@
 
 #include "devmode.h"
 #include "stream/job_stream.h"
-#include "machine_fixture.h"
+#include "driver_fixture.h"
 #include "enable/pdev.h"
 
 namespace jstest {
 
-using Bytes = std::vector<std::uint8_t>;
+using drvtest::Bytes;
+using drvtest::Devmode;
 
 // Rows in printer polarity (1 = black), rowBytes apart.
 struct Raster {
@@ -32,13 +33,10 @@ struct Raster {
 // and that toner save changes.
 Raster MakeRaster(DWORD width, DWORD height, DWORD rowBytes, unsigned seed);
 
-// The driver's defaults (A4 portrait) at the given dpi.
-DRIVER_DEVMODE Devmode(DWORD dpi, WORD paper = DMPAPER_A4, short orientation = DMORIENT_PORTRAIT);
-
 // The bytes of the sequence anywhere in the stream, or npos.
 size_t Find(const Bytes& stream, const Bytes& sequence, size_t from = 0);
 
-class JobStreamTest : public rvtest::MachineTest {
+class JobStreamTest : public drvtest::DriverTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -60,11 +58,6 @@ class JobStreamTest : public rvtest::MachineTest {
   // Ends the spooler job; the bytes the port received.
   Bytes EndJob();
 
-  // The stream passes the printer's checks; its summary.
-  static rvjob::Job Checked(const Bytes& stream);
-  static rvjob::PageBitmap Decoded(const Bytes& stream, const rvjob::Page& page);
-
-  HANDLE printer_ = nullptr;
   std::vector<PDEV*> pdevs_;
   size_t portFilesBefore_ = 0;
   bool jobOpen_ = false;

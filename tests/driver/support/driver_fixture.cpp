@@ -1,20 +1,17 @@
-#include "pipeline_fixture.h"
+#include "driver_fixture.h"
 
+#include <winplat/machine.h>
 #include <winplat/spooler_testing.h>
 
 #include <fstream>
 #include <iterator>
 
+#include <model_printer.h>
 #include <rvjob/page_decoder.h>
 
-namespace pipetest {
+namespace drvtest {
 
 namespace {
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // GDI's side of a band: the band bitmap receives the page at the band's origin, 1 = white.
 void DrawBand(PDEV* pdev, int page, POINTL origin, SIZEL size, long pageW, long pageH, const PageFunction& draw) {
@@ -38,9 +35,38 @@ bool TestDrawing(int page, long x, long y) {
   return blocks != diagonal || mark;
 }
 
-void PipelineTest::SetUp() {
-  drvtest::DriverTest::SetUp();
-  if (HasFatalFailure()) return;
+DRIVER_DEVMODE Devmode(short dpi, short orientation, short paper) {
+  DRIVER_DEVMODE dm;
+  g_bMetric = TRUE;
+  SetDefaultDevmode(&dm, u"RV4400");
+  dm.dmPublic.dmPrintQuality = dpi;
+  dm.dmPublic.dmYResolution = dpi;
+  dm.dmPublic.dmOrientation = orientation;
+  dm.dmPublic.dmPaperSize = paper;
+  return dm;
+}
+
+void DriverTest::SetUp() {
+  rvtest::MachineTest::SetUp();
+  std::string error;
+  ASSERT_TRUE(rvinstall::InstallModelPrinter(rvtest::BuildDir() / "package", u"RV4400", u"LPT1:", &error)) << error;
+  PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer_, &all));
+  library_ = LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\DRIVERS\\W32X86\\3\\RV442dr.dll");
+  ASSERT_TRUE(library_) << GetLastError();
+  auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(library_, name)); };
+  drv_.enableDriver = reinterpret_cast<decltype(&DrvEnableDriver)>(proc("DrvEnableDriver"));
+  drv_.queryDriverInfo = reinterpret_cast<decltype(&DrvQueryDriverInfo)>(proc("DrvQueryDriverInfo"));
+  ASSERT_TRUE(drv_.enableDriver && drv_.queryDriverInfo);
+  ASSERT_TRUE(drv_.enableDriver(ENGINE_VERSION, sizeof(ded_), &ded_));
+  drv_.enablePDEV = Entry<decltype(&DrvEnablePDEV)>(INDEX_DrvEnablePDEV);
+  drv_.completePDEV = Entry<decltype(&DrvCompletePDEV)>(INDEX_DrvCompletePDEV);
+  drv_.resetPDEV = Entry<decltype(&DrvResetPDEV)>(INDEX_DrvResetPDEV);
+  drv_.disablePDEV = Entry<decltype(&DrvDisablePDEV)>(INDEX_DrvDisablePDEV);
+  drv_.enableSurface = Entry<decltype(&DrvEnableSurface)>(INDEX_DrvEnableSurface);
+  drv_.disableSurface = Entry<decltype(&DrvDisableSurface)>(INDEX_DrvDisableSurface);
+  ASSERT_TRUE(drv_.enablePDEV && drv_.completePDEV && drv_.resetPDEV && drv_.disablePDEV && drv_.enableSurface &&
+              drv_.disableSurface);
   startDoc_ = Entry<decltype(startDoc_)>(INDEX_DrvStartDoc);
   endDoc_ = Entry<decltype(endDoc_)>(INDEX_DrvEndDoc);
   startPage_ = Entry<decltype(startPage_)>(INDEX_DrvStartPage);
@@ -52,18 +78,49 @@ void PipelineTest::SetUp() {
   ASSERT_TRUE(startDoc_ && endDoc_ && startPage_ && sendPage_ && startBanding_ && nextBand_ && queryBand_ && escape_);
 }
 
-DRIVER_DEVMODE PipelineTest::Devmode(short dpi, short orientation) {
-  DRIVER_DEVMODE dm = drvtest::DefaultDevmode();
-  dm.dmPublic.dmPrintQuality = dpi;
-  dm.dmPublic.dmYResolution = dpi;
-  dm.dmPublic.dmOrientation = orientation;
-  return dm;
+void DriverTest::TearDown() {
+  if (library_) FreeLibrary(library_);
+  if (printer_) ClosePrinter(printer_);
+  rvtest::MachineTest::TearDown();
 }
 
-PrintedJob PipelineTest::Print(const DRIVER_DEVMODE& dm, int pages, const PageFunction& draw,
+void DriverTest::SetPhysicalMemory(uint64_t bytes) {
+  winplat::MachineConfig config = winplat::Machine();
+  config.physicalMemory = bytes;
+  std::string error;
+  ASSERT_TRUE(winplat::WriteMachineIni(config, &error)) << error;
+  winplat::ReloadMachine();
+}
+
+bool DriverTest::EnablePDEV(const DEVMODEW* dm, Device* device) {
+  device->dhpdev = drv_.enablePDEV(const_cast<DEVMODEW*>(dm), nullptr, 0, nullptr, sizeof(device->gdi),
+                                   reinterpret_cast<ULONG*>(&device->gdi), sizeof(device->dev), &device->dev, nullptr,
+                                   const_cast<LPWSTR>(u"RV4400"), printer_);
+  if (!device->dhpdev) return false;
+  device->hdev = winplat::engine::CreateDevice(&ded_, device->dhpdev, &device->gdi, &device->dev);
+  drv_.completePDEV(device->dhpdev, device->hdev);
+  return true;
+}
+
+bool DriverTest::Enable(const DEVMODEW* dm, Device* device) {
+  if (!EnablePDEV(dm, device)) return false;
+  device->surface = drv_.enableSurface(device->dhpdev);
+  return device->surface != nullptr;
+}
+
+void DriverTest::Disable(Device* device) {
+  if (device->dhpdev) {
+    drv_.disableSurface(device->dhpdev);
+    drv_.disablePDEV(device->dhpdev);
+  }
+  if (device->hdev) winplat::engine::DeleteDevice(device->hdev);
+  *device = Device();
+}
+
+PrintedJob DriverTest::Print(const DRIVER_DEVMODE& dm, int pages, const PageFunction& draw,
                                const std::function<void(SURFOBJ*, int)>& before) {
   PrintedJob job;
-  drvtest::Device device;
+  Device device;
   EXPECT_TRUE(Enable(&dm.dmPublic, &device));
   if (!device.surface) return job;
   SURFOBJ* pso = EngLockSurface(device.surface);
@@ -108,15 +165,14 @@ PrintedJob PipelineTest::Print(const DRIVER_DEVMODE& dm, int pages, const PageFu
   EngUnlockSurface(pso);
   Disable(&device);
 
-  auto files = winplat::spooler::PortOutput(u"LPT1:");
-  EXPECT_FALSE(files.empty());
-  if (!files.empty()) job.stream = ReadFile(files.back());
+  job.stream = LastPortFile();
+  EXPECT_FALSE(job.stream.empty());
   job.check = rvjob::CheckJob(job.stream);
   EXPECT_FALSE(job.check.fault) << job.check.fault->message;
   return job;
 }
 
-SURFOBJ* PipelineTest::Open(const DRIVER_DEVMODE& dm) {
+SURFOBJ* DriverTest::Open(const DRIVER_DEVMODE& dm) {
   EXPECT_TRUE(Enable(&dm.dmPublic, &device_));
   if (!device_.surface) return nullptr;
   DOC_INFO_1W doc = {const_cast<LPWSTR>(u"controls"), nullptr, nullptr};
@@ -124,16 +180,15 @@ SURFOBJ* PipelineTest::Open(const DRIVER_DEVMODE& dm) {
   return pso_ = EngLockSurface(device_.surface);
 }
 
-std::vector<std::uint8_t> PipelineTest::Close() {
+Bytes DriverTest::Close() {
   if (pso_) EngUnlockSurface(pso_);
   pso_ = nullptr;
   Disable(&device_);
   EXPECT_TRUE(EndDocPrinter(printer_));
-  auto files = winplat::spooler::PortOutput(u"LPT1:");
-  return files.empty() ? std::vector<std::uint8_t>() : ReadFile(files.back());
+  return LastPortFile();
 }
 
-void PipelineTest::PrintBlankPage(SURFOBJ* pso) {
+void DriverTest::PrintBlankPage(SURFOBJ* pso) {
   EXPECT_TRUE(startPage_(pso));
   PDEV* pdev = reinterpret_cast<PDEV*>(pso->dhpdev);
   if (pdev->noBanding) {
@@ -145,16 +200,33 @@ void PipelineTest::PrintBlankPage(SURFOBJ* pso) {
   for (int bands = 0; origin.x != -1 && bands < 100000; ++bands) EXPECT_TRUE(nextBand_(pso, &origin));
 }
 
-rvjob::PageBitmap PipelineTest::Decode(const PrintedJob& job, size_t page) {
+Bytes DriverTest::LastPortFile() {
+  auto files = winplat::spooler::PortOutput(u"LPT1:");
+  if (files.empty()) return {};
+  std::ifstream in(files.back(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+rvjob::Job DriverTest::Checked(const Bytes& stream) {
+  rvjob::CheckResult result = rvjob::CheckJob(stream);
+  EXPECT_FALSE(result.fault) << "offset " << result.fault->offset << ": " << result.fault->message;
+  return result.job;
+}
+
+rvjob::PageBitmap DriverTest::Decoded(const Bytes& stream, const rvjob::Page& page) {
   rvjob::PageBitmap bitmap;
-  EXPECT_LT(page, job.check.job.pages.size());
-  if (page >= job.check.job.pages.size()) return bitmap;
-  auto fault = rvjob::DecodePage(job.stream, job.check.job.pages[page], bitmap);
-  EXPECT_FALSE(fault) << fault->message;
+  auto fault = rvjob::DecodePage(stream, page, bitmap);
+  EXPECT_FALSE(fault) << "offset " << fault->offset << ": " << fault->message;
   return bitmap;
 }
 
-long PipelineTest::Mismatches(const rvjob::PageBitmap& raster, const PageTransform& t, int page,
+rvjob::PageBitmap DriverTest::Decode(const PrintedJob& job, size_t page) {
+  EXPECT_LT(page, job.check.job.pages.size());
+  if (page >= job.check.job.pages.size()) return {};
+  return Decoded(job.stream, job.check.job.pages[page]);
+}
+
+long DriverTest::Mismatches(const rvjob::PageBitmap& raster, const PageTransform& t, int page,
                               const PageFunction& draw, int tile) {
   const long W = t.width, H = t.height;
   const long ox = (tile % 2) * t.tileWidth, oy = (tile / 2) * t.tileHeight;
@@ -188,4 +260,4 @@ long PipelineTest::Mismatches(const rvjob::PageBitmap& raster, const PageTransfo
   return wrong;
 }
 
-}  // namespace pipetest
+}  // namespace drvtest
