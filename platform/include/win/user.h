@@ -669,6 +669,50 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
+#define IMAGE_ENHMETAFILE 3
+
+// ---- Icons and cursors -------------------------------------------------------------------------
+// The system's own pictures, loaded with a null instance.
+#define IDI_APPLICATION ((LPCSTR)(ULONG_PTR)32512)
+#define IDI_HAND ((LPCSTR)(ULONG_PTR)32513)
+#define IDI_QUESTION ((LPCSTR)(ULONG_PTR)32514)
+#define IDI_EXCLAMATION ((LPCSTR)(ULONG_PTR)32515)
+#define IDI_ASTERISK ((LPCSTR)(ULONG_PTR)32516)
+#define IDI_WINLOGO ((LPCSTR)(ULONG_PTR)32517)
+#define IDI_SHIELD ((LPCSTR)(ULONG_PTR)32518)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+#define DI_NOMIRROR 0x0010
+
+// The id forms above are ANSI pointers; the wide calls take them as they are.
+WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
+WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
+WINBASEAPI HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+WINBASEAPI BOOL WINAPI DestroyIcon(HICON icon);
+WINBASEAPI BOOL WINAPI DestroyCursor(HCURSOR cursor);
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker,
+                                  UINT flags);
+WINBASEAPI BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON icon);
+#ifdef __cplusplus
+// A program may pass the id forms to the wide calls, as Windows' headers let it.
+inline HICON LoadIconW(HINSTANCE instance, LPCSTR id) { return LoadIconW(instance, reinterpret_cast<LPCWSTR>(id)); }
+#endif
 
 // ---- List boxes --------------------------------------------------------------------------------
 #define LBS_NOTIFY 0x0001L
