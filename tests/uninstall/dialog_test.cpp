@@ -4,7 +4,6 @@
 // restart question (No leaves the Run value) and the success message.
 #include "uninstall_fixture.h"
 
-#include <png_writer.h>
 #include <winplat/message_box_render.h>
 #include <uninstall_app.h>
 #include <uninstall_names.h>
@@ -115,8 +114,7 @@ TEST_F(Dialog, TheLastPrinterEndsWithTheRestartQuestion) {
     EXPECT_EQ(SendDlgItemMessageA(dlg, IDC_UNINSTALL_PROGRESS, PBM_GETPOS, 0, 0), 50);
     winplat::user::testing::Image image;
     ASSERT_TRUE(r.Render(&image));
-    enginetest::WriteRgbPng((rvtest::BuildDir() / "uninstall_progress.png").string(), static_cast<uint32_t>(image.width),
-                            static_cast<uint32_t>(image.height), image.pixels);
+    WritePng(image, "uninstall_progress.png");
     RECT client, units = {0, 0, 214, 33};
     GetClientRect(dlg, &client);
     MapDialogRect(dlg, &units);
@@ -134,8 +132,7 @@ TEST_F(Dialog, TheLastPrinterEndsWithTheRestartQuestion) {
   for (auto [box, file] : {std::pair{&boxes[0], "uninstall_confirm.png"}, {&boxes[1], "uninstall_restart.png"}}) {
     winplat::user::testing::Image image;
     ASSERT_TRUE(winplat::user::testing::RenderMessageBox(*box, &image));
-    enginetest::WriteRgbPng((rvtest::BuildDir() / file).string(), static_cast<uint32_t>(image.width),
-                            static_cast<uint32_t>(image.height), image.pixels);
+    WritePng(image, file);
   }
   EXPECT_FALSE(winplat::session::PendingShutdown());
   EXPECT_TRUE(uninstall::RunKeyEntry(uninstall::kRunQuery));

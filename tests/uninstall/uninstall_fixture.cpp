@@ -9,6 +9,7 @@
 #include <uninstall_steps.h>
 
 #include <afxwin.h>
+#include <rvpng/png_writer.h>
 #include <winplat/dump.h>
 #include <winplat/pending_file_ops.h>
 #include <winplat/shell_session.h>
@@ -123,6 +124,13 @@ void UninstallTest::ExpectGolden(const std::vector<std::string>& diff, const std
 }
 
 bool UninstallTest::Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void UninstallTest::WritePng(const winplat::user::testing::Image& image, const std::string& fileName) {
+  rvpng::RgbImage png{static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), image.pixels.data(),
+                      static_cast<size_t>(image.width)};
+  std::string error;
+  EXPECT_TRUE(rvpng::Write((rvtest::BuildDir() / fileName).string(), png, &error)) << error;
+}
 
 std::vector<std::string> UninstallTest::Boxes() {
   std::vector<std::string> texts;

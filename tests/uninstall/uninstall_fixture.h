@@ -7,6 +7,7 @@
 #include <uninstall_job.h>
 
 #include <win/windows.h>
+#include <winplat/user_testing.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class UninstallTest : public rvtest::MachineTest, public ::testing::WithParamInt
   // Compares a diff with golden/<name>.diff (RV_UPDATE_GOLDEN=1 rewrites it).
   static void ExpectGolden(const std::vector<std::string>& diff, const std::string& name);
   static bool Exists(const std::string& path);
+  // Writes a rendered window as a colour PNG under the build folder.
+  static void WritePng(const winplat::user::testing::Image& image, const std::string& fileName);
   // The texts of the message boxes so far, as UTF-8.
   static std::vector<std::string> Boxes();
 };
