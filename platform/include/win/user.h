@@ -348,6 +348,7 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define WM_DEVMODECHANGE 0x001B
 #define WM_ACTIVATEAPP 0x001C
 #define WM_FONTCHANGE 0x001D
+#define WM_ICONERASEBKGND 0x0027
 #define WM_TIMECHANGE 0x001E
 #define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
@@ -1016,6 +1017,17 @@ WINBASEAPI BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point);
 WINBASEAPI int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 WINBASEAPI BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 WINBASEAPI BOOL WINAPI BringWindowToTop(HWND hwnd);
+
+typedef struct tagWINDOWPLACEMENT {
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+} WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+WINBASEAPI BOOL WINAPI SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 
 WINBASEAPI int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int count);
 WINBASEAPI int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int count);
