@@ -9,7 +9,6 @@
 namespace uninstall {
 namespace {
 
-constexpr char kMonitorKey[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Hadrel RV4400 Language Monitor";
 constexpr char kUsbDevice[] = "HadrelRV4400";
 // The vendor and product id of the printer's USB interface, as Windows names its device key.
 constexpr char kUsbHardwareId[] = "Vid_1F3A&Pid_4400";
