@@ -35,7 +35,7 @@ function(rv_test name)
 endfunction()
 
 # rv_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target, built only in a clang tree with
-# RV_BUILD_FUZZ (scripts/build.sh --fuzz), where it joins the fuzz_all target.
+# RV_BUILD_FUZZ (the sanitizer tree of scripts/build.sh), where it joins the fuzz_all target.
 if(RV_BUILD_FUZZ AND NOT TARGET fuzz_all)
   add_custom_target(fuzz_all)
 endif()

@@ -1,28 +1,28 @@
 #!/usr/bin/env bash
 # Configures and builds one tree, warnings as errors:
 #   scripts/build.sh [--target NAME]... [cmake options...]             build/
-#   scripts/build.sh --sanitize [--target NAME]... [cmake options...]  build-asan/: ASan + UBSan
-#   scripts/build.sh --fuzz [--target NAME]... [cmake options...]      build-fuzz/: clang, the
-#                                                                      libFuzzer targets
+#   scripts/build.sh --sanitize [--target NAME]... [cmake options...]  build-asan/: clang with
+#                                                                      ASan + UBSan, the tests
+#                                                                      and the libFuzzer targets
+#   scripts/build.sh --fuzz ...                                        the same tree
 #   scripts/build.sh DIR [--target NAME]... [cmake options...]         any other tree
 # RV_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 options=(-DRV_WERROR=ON)
 case "${1:-}" in
-  --sanitize)
+  --sanitize|--fuzz)
+    # One sanitizer tree serves the tests and the fuzzers: libFuzzer needs clang, and a second
+    # instrumented build of the whole tree would double CI's longest phase.
     shift
     dir=$top/build-asan
-    options+=(-DRV_SANITIZE=ON -DRV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
-    ;;
-  --fuzz)
-    shift
-    dir=$top/build-fuzz
     export CC=clang CXX=clang++
-    options+=(-DRV_BUILD_FUZZ=ON -DRV_SANITIZE=ON -DRV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    options+=(-DRV_SANITIZE=ON -DRV_BUILD_FUZZ=ON -DRV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+              "-DCMAKE_C_FLAGS_DEBUG=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1")
     ;;
   ""|-*)
     dir=$top/build
+    if [ -n "${RV_BUILD_TYPE:-}" ]; then options+=(-DCMAKE_BUILD_TYPE="$RV_BUILD_TYPE"); fi
     ;;
   *)
     dir=$1

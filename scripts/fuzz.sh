@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a bounded time:
+# Builds the libFuzzer targets in the sanitizer tree (clang, ASan + UBSan) and runs each for a bounded time:
 # scripts/fuzz.sh [seconds per target]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
-dir=$top/build-fuzz
+dir=$top/build-asan
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" --fuzz --target fuzz_all
+"$top/scripts/build.sh" --sanitize --target fuzz_all
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for bin in $(find "$dir/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort); do

@@ -103,8 +103,10 @@ BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPat
     rb->PatternRowBytes = rowBytes;
     const BYTE* scan = static_cast<const BYTE*>(psoPattern->pvScan0);
     BYTE rows[kPatternSide];
+    // The rows run past the record's declared array into the rest of the block.
+    BYTE* copy = reinterpret_cast<BYTE*>(rb) + offsetof(REALIZED_BRUSH, PatternCopy);
     for (ULONG y = 0; y < height; ++y) {
-      std::memcpy(rb->PatternCopy + y * rowBytes, scan + static_cast<ptrdiff_t>(y) * delta, rowBytes);
+      std::memcpy(copy + y * rowBytes, scan + static_cast<ptrdiff_t>(y) * delta, rowBytes);
       rows[y] = scan[static_cast<ptrdiff_t>(y) * delta];
     }
     ditherClass = RealizePattern(pdev, rb, rows);

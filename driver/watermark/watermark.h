@@ -4,6 +4,7 @@
 #pragma once
 
 #include "enable/pdev.h"
+#include "watermark_origin.h"
 
 // WatermarkPages / OverlayPages
 #define BACKGROUND_ALL_BUT_FIRST 0
@@ -59,6 +60,3 @@ void DrawWatermarkText(HDC dc, const RECT* rect, const DEVMODE_WATERMARK* wm);
 HFONT CreateRotatedFont(HDC dc, LPCWSTR face, LONG tenths, BOOL bold, BOOL italic, LONG escapement);
 int CALLBACK GetFontCharsetProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
 
-// Where DrawWatermarkText starts the text of extent (cx, cy) turned by d tenths of a degree
-// so that its bounding box is centred in a pw x ph rectangle.
-void WatermarkTextOrigin(LONG d, LONG cx, LONG cy, LONG pw, LONG ph, LONG* x, LONG* y);

@@ -5,7 +5,6 @@
 
 #include "watermark/watermark.h"
 
-#define WATERMARK_PI 3.14159
 #define FACE_CHARS 32
 #define TEXT_CHARS 32
 
@@ -17,9 +16,6 @@ UINT BoundedLength(const WCHAR* s, UINT capacity) {
   while (n < capacity && s[n]) ++n;
   return n;
 }
-
-// Integer halving toward zero.
-LONG Half(LONG v) { return v / 2; }
 
 }  // namespace
 
@@ -58,27 +54,6 @@ HFONT CreateRotatedFont(HDC dc, LPCWSTR face, LONG tenths, BOOL bold, BOOL itali
   HFONT font = CreateFontIndirectW(&lf);
   RestoreDC(dc, -1);
   return font;
-}
-
-void WatermarkTextOrigin(LONG d, LONG cx, LONG cy, LONG pw, LONG ph, LONG* x, LONG* y) {
-  const double theta = d * WATERMARK_PI / 1800.0;
-  const double c = std::fabs(std::cos(theta)), s = std::fabs(std::sin(theta));
-  const LONG W = static_cast<LONG>(cx * c + cy * s);
-  const LONG H = static_cast<LONG>(cx * s + cy * c);
-  const LONG alongX = static_cast<LONG>(cx * c), alongY = static_cast<LONG>(cx * s);
-  if (d <= 900) {
-    *x = Half(pw - W);
-    *y = Half(ph - H) + alongY;
-  } else if (d <= 1800) {
-    *x = Half(pw - W) + alongX;
-    *y = ph - Half(ph - H);
-  } else if (d <= 2700) {
-    *x = pw - Half(pw - W);
-    *y = ph - Half(ph - H) - alongY;
-  } else {
-    *x = pw - Half(pw - W) - alongX;
-    *y = Half(ph - H);
-  }
 }
 
 void DrawWatermarkText(HDC dc, const RECT* rect, const DEVMODE_WATERMARK* wm) {

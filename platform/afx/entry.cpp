@@ -1,6 +1,8 @@
 // Where programs and libraries built on the framework start.
 #include "afx_state.h"
 
+#include <winplat/command_line.h>
+
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
   CWinApp* app = AfxGetApp();
   if (!app) {
@@ -38,15 +40,7 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, in
 LPSTR AfxCommandTail() {
   LPSTR p = GetCommandLineA();
   if (!p) return const_cast<LPSTR>("");
-  if (*p == '"') {
-    ++p;
-    while (*p && *p != '"') ++p;
-    if (*p == '"') ++p;
-  } else {
-    while (*p && *p != ' ' && *p != '\t') ++p;
-  }
-  while (*p == ' ' || *p == '\t') ++p;
-  return p;
+  return const_cast<LPSTR>(winplat::CommandLineTail(p));
 }
 
 BOOL WINAPI AfxDllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {

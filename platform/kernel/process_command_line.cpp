@@ -138,6 +138,19 @@ std::u16string JoinCommandLine(const std::vector<std::u16string>& args) {
   return line;
 }
 
+const char* CommandLineTail(const char* p) {
+  if (!p) return "";
+  if (*p == '"') {
+    ++p;
+    while (*p && *p != '"') ++p;
+    if (*p == '"') ++p;
+  } else {
+    while (*p && *p != ' ' && *p != '\t') ++p;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
 }  // namespace winplat
 
 using namespace winplat;

@@ -364,6 +364,9 @@ HANDLE CreatePrinter(const PRINTER_INFO_2W* info, bool asSystem) {
   PrinterRecord r;
   bool makeDefault = false;
   TakeInfo2(r, info, &makeDefault);
+  // The spooler turns bidirectional printing on whenever the driver brings a language monitor.
+  if (DriverNamesLanguageMonitor(*r.driver)) r.attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  else r.attributes &= ~PRINTER_ATTRIBUTE_ENABLE_BIDI;
   r.status = 0;
   r.id = NewPrinterId();
   LONG status = WritePrinter({}, r);
@@ -606,6 +609,8 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
       return FALSE;
     }
     TakeInfo2(record, info, &makeDefault);
+    // Without a language monitor nobody answers on the back channel.
+    if (!DriverNamesLanguageMonitor(*record.driver)) record.attributes &= ~PRINTER_ATTRIBUTE_ENABLE_BIDI;
   } else if (Level == 5) {
     auto* info = reinterpret_cast<const PRINTER_INFO_5W*>(pPrinter);
     if (!info) {

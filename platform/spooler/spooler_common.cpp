@@ -127,12 +127,24 @@ std::optional<std::u16string> PrinterOnPort(std::u16string_view port) {
   return std::nullopt;
 }
 
-bool DriverExists(std::u16string_view name) {
+namespace {
+// The driver's key name as stored, for this machine's environment.
+std::optional<std::u16string> StoredDriverName(std::u16string_view name) {
   std::vector<std::u16string> names;
   registry::SubkeyNames(kHive, DriversKey(CurrentEnvironment()), &names);
   for (auto& n : names)
-    if (EqualsNoCase(n, name)) return true;
-  return false;
+    if (EqualsNoCase(n, name)) return n;
+  return std::nullopt;
+}
+}  // namespace
+
+bool DriverExists(std::u16string_view name) { return StoredDriverName(name).has_value(); }
+
+bool DriverNamesLanguageMonitor(std::u16string_view name) {
+  auto stored = StoredDriverName(name);
+  if (!stored) return false;
+  auto monitor = StringValue(DriversKey(CurrentEnvironment()) + u"\\" + *stored, u"Monitor");
+  return monitor && !monitor->empty();
 }
 
 LPWSTR RecordPacker::String(std::u16string_view text) {

@@ -272,6 +272,9 @@ std::optional<std::u16string> CanonicalEnvironment(LPCWSTR environment);
 std::optional<std::u16string> CheckEnvironmentDeletion(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pItemName);
 std::u16string DriversKey(std::u16string_view environment);
 bool DriverExists(std::u16string_view name);
+// Whether the driver talks to its printer through a language monitor, which makes the
+// printer's queue bidirectional.
+bool DriverNamesLanguageMonitor(std::u16string_view name);
 
 // A wide string of a record laid out again in the machine's ANSI code page (null stays null).
 inline LPSTR Narrow(RecordPacker& pack, LPCWSTR text) { return text ? pack.Ansi(WideView(text)) : nullptr; }

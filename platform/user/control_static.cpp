@@ -2,6 +2,9 @@
 // with STM_SETIMAGE or named in a dialog template.
 #include <winplat/user_window.h>
 
+#include <win/module.h>
+#include <win/system.h>
+
 using namespace winplat;
 using namespace winplat::user;
 
@@ -13,6 +16,12 @@ struct StaticState : ControlState {
 };
 
 StaticState* StateOf(HWND hwnd) { return ControlStateOf<StaticState>(hwnd); }
+
+// Icons are loaded at the system's icon size.
+void FitToIcon(HWND hwnd) {
+  int size = GetSystemMetrics(SM_CXICON);
+  SetWindowPos(hwnd, nullptr, 0, 0, size, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void Paint(HWND hwnd, HDC hdc) {
   auto w = FindWindowObject(hwnd);
@@ -50,8 +59,9 @@ void Paint(HWND hwnd, HDC hdc) {
       break;
     }
     case SS_ICON:
-      // Icons have no GDI drawing call yet; the control keeps the handle and its place.
       if (bg) FillRect(hdc, &rc, bg);
+      if (s->image && (s->imageType == IMAGE_ICON || s->imageType == IMAGE_CURSOR))
+        DrawIconEx(hdc, 0, 0, static_cast<HICON>(s->image), 0, 0, 0, nullptr, DI_NORMAL);
       break;
     case SS_OWNERDRAW: {
       DRAWITEMSTRUCT di{};
@@ -89,17 +99,28 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (w->style & SS_SUNKEN) w->exStyle |= WS_EX_STATICEDGE;
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
       // A picture named in a template ("#id" or a name) is loaded from the module.
-      if ((type == SS_BITMAP) && cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0]) {
+      if ((type == SS_BITMAP || type == SS_ICON) && cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) &&
+          cs->lpszName[0]) {
         std::u16string name(WideView(cs->lpszName));
         LPCWSTR arg = name[0] == u'#' ? MAKEINTRESOURCEW(std::stoi(std::string(name.begin() + 1, name.end())))
                                        : reinterpret_cast<LPCWSTR>(name.c_str());
-        s->image = LoadBitmapW(cs->hInstance, arg);
-        s->imageType = IMAGE_BITMAP;
+        if (type == SS_ICON) {
+          // A template's icon is the module's, also for a dialog made without one (the program).
+          s->image = LoadIconW(cs->hInstance ? cs->hInstance : GetModuleHandleW(nullptr), arg);
+          s->imageType = IMAGE_ICON;
+        } else {
+          s->image = LoadBitmapW(cs->hInstance, arg);
+          s->imageType = IMAGE_BITMAP;
+        }
         return TRUE;
       }
       if (type == SS_ICON || type == SS_BITMAP) return TRUE;
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+    case WM_CREATE:
+      // An icon control takes its icon's size, as Windows sizes it.
+      if (type == SS_ICON && s->image) FitToIcon(hwnd);
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_NCHITTEST:

@@ -67,7 +67,11 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
       return MA_ACTIVATE;
     case WM_NCHITTEST:
-      return 1;  // HTCLIENT
+      return HTCLIENT;
+    case WM_NCLBUTTONDOWN:
+      // A press on the caption moves the window with the mouse until the button goes up.
+      if (wParam == HTCAPTION) MoveWithMouse(hwnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:

@@ -49,9 +49,13 @@ void NoteInputMessage(const MSG& m) {
   if (m.message < WM_MOUSEMOVE || m.message > 0x0209) return;
   if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP) SetKey(VK_LBUTTON, m.message == WM_LBUTTONDOWN);
   if (m.message == WM_RBUTTONDOWN || m.message == WM_RBUTTONUP) SetKey(VK_RBUTTON, m.message == WM_RBUTTONDOWN);
-  if (!m.hwnd) return;
-  POINT p{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
-  ClientToScreen(m.hwnd, &p);
+  // Input that carries its screen point keeps it: its window may have moved since it was posted.
+  POINT p = m.pt;
+  if (p.x == 0 && p.y == 0) {
+    if (!m.hwnd) return;
+    p = POINT{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
+    ClientToScreen(m.hwnd, &p);
+  }
   std::lock_guard lock(g_cursorLock);
   g_cursor = p;
 }

@@ -71,6 +71,7 @@ std::vector<UINT> Beeps() {
 void ClearRecords() {
   std::lock_guard lock(UserLock());
   R() = Records{};
+  ClearOpenFileRecords();
 }
 }  // namespace winplat::user::testing
 

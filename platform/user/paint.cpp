@@ -307,8 +307,24 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     for (HWND t : TopLevelWindows()) InvalidateWindow(t, nullptr, erase != FALSE, true);
     return TRUE;
   }
-  if (!FindWindowObject(hwnd)) return FALSE;
+  auto w = FindWindowObject(hwnd);
+  if (!w) return FALSE;
   InvalidateWindow(hwnd, rect, erase != FALSE, false);
+  // Without WS_CLIPCHILDREN the parent paints over its children, so the children in its
+  // update area (one rectangle, which may have grown past `rect`) paint again on top.
+  if (!(w->style & WS_CLIPCHILDREN)) {
+    RECT area;
+    {
+      std::lock_guard lock(UserLock());
+      area = w->invalidRect;
+    }
+    for (HWND c : ChildrenOf(hwnd)) {
+      RECT cr, both;
+      if (!IsWindowVisible(c) || !GetWindowRect(c, &cr)) continue;
+      MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&cr), 2);
+      if (IntersectRect(&both, &cr, &area)) InvalidateWindow(c, nullptr, erase != FALSE, true);
+    }
+  }
   return TRUE;
 }
 

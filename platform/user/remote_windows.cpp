@@ -76,7 +76,6 @@ std::map<uint64_t, std::optional<LRESULT>>& Replies() {
   return m;
 }
 std::atomic<uint64_t> g_nextToken{1};
-std::atomic<bool> g_waitingForReply{false};
 
 bool AppendLine(const std::string& processKey, const std::string& line) {
   return WithLockedFile(MailOf(processKey), O_WRONLY | O_CREAT | O_APPEND, [&](int fd) {

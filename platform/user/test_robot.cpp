@@ -89,6 +89,67 @@ bool Robot::PressChord(UINT modifier, UINT vk) {
   return true;
 }
 
+bool Robot::PostMouse(HWND under, UINT msg, WPARAM keys, POINT screen) {
+  auto w = FindWindowObject(under);
+  if (!w) return false;
+  HWND target = under;
+  if (auto q = QueueOf(w->tid)) {
+    std::lock_guard lock(UserLock());
+    if (q->capture) target = q->capture;
+  }
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  auto tw = FindWindowObject(target);
+  if (!tw) return false;
+  return PostToThread(tw->tid, MSG{target, msg, keys, MAKELPARAM(client.x, client.y), static_cast<DWORD>(ClockNowMs()), screen});
+}
+
+bool Robot::MoveMouse(int id, int x, int y) {
+  HWND c = id ? Item(id) : window_;
+  if (!c || !IsWindowVisible(c)) return false;
+  POINT at = {x, y};
+  ClientToScreen(c, &at);
+  bool ok = PostMouse(c, WM_MOUSEMOVE, 0, at);
+  Pump();
+  return ok;
+}
+
+bool Robot::PressMouse(int id) {
+  HWND c = id ? Item(id) : window_;
+  if (!c || !IsWindowVisible(c) || !IsWindowEnabled(c)) return false;
+  RECT rc;
+  GetClientRect(c, &rc);
+  POINT at = {rc.right / 2, rc.bottom / 2};
+  ClientToScreen(c, &at);
+  bool ok = PostMouse(c, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  Pump();
+  return ok;
+}
+
+bool Robot::ReleaseMouse(int id) {
+  HWND c = id ? Item(id) : window_;
+  if (!c) return false;
+  RECT rc;
+  GetClientRect(c, &rc);
+  POINT at = {rc.right / 2, rc.bottom / 2};
+  ClientToScreen(c, &at);
+  bool ok = PostMouse(c, WM_LBUTTONUP, 0, at);
+  Pump();
+  return ok;
+}
+
+bool Robot::Drag(int x, int y, int dx, int dy) {
+  if (!IsWindowVisible(window_)) return false;
+  POINT from = {x, y};
+  ClientToScreen(window_, &from);
+  POINT to = {from.x + dx, from.y + dy};
+  // All of it waits before anything is handled, as a quick drag arrives.
+  bool ok = PostMouse(window_, WM_LBUTTONDOWN, MK_LBUTTON, from) && PostMouse(window_, WM_MOUSEMOVE, MK_LBUTTON, to) &&
+            PostMouse(window_, WM_LBUTTONUP, 0, to);
+  Pump();
+  return ok;
+}
+
 bool Robot::Type(std::u16string_view text) {
   HWND f = Focus();
   if (!f) return false;

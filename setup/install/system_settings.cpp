@@ -166,8 +166,10 @@ BOOL DeleteUninstallRunValue() {
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return FALSE;
   std::string name = Wizard().printerName + "UnInstall", data;
   BOOL ok = TRUE;
-  // Paths compare without case, as the uninstaller compares them.
-  if (RunValue(key, name.c_str(), &data) && lstrcmpiA(data.c_str(), (*folder + "\\RV44uis.exe").c_str()) == 0)
+  // Paths compare without case, as the uninstaller compares them; it writes its path quoted.
+  std::string uninstaller = *folder + "\\RV44uis.exe";
+  if (RunValue(key, name.c_str(), &data) && (lstrcmpiA(data.c_str(), uninstaller.c_str()) == 0 ||
+                                             lstrcmpiA(data.c_str(), ("\"" + uninstaller + "\"").c_str()) == 0))
     ok = RegDeleteValueA(key, name.c_str()) == ERROR_SUCCESS;
   RegCloseKey(key);
   return ok;

@@ -9,7 +9,7 @@ using win::test::Robot;
 
 namespace {
 
-const char16_t* const kManual = u"手动纸盒";
+[[maybe_unused]] const char16_t* const kManual = u"手动纸盒";
 const char16_t* const kAuto = u"自动选择";
 const char16_t* const kMain = u"主纸盒";
 const char16_t* const kTransparency = u"透明胶片";

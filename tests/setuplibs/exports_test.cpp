@@ -19,7 +19,14 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& file) {
     std::string text(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     size_t blank = text.rfind(' ');
-    if (blank != std::string::npos) names.insert(text.substr(blank + 1));
+    if (blank == std::string::npos) continue;
+    std::string name = text.substr(blank + 1);
+    // What the sanitizers and coverage add to every instrumented library: the bounds of the
+    // coverage sections and the type information of function types.
+    if (name.rfind("__start___sancov", 0) == 0 || name.rfind("__stop___sancov", 0) == 0 ||
+        name.rfind("_ZTIF", 0) == 0 || name.rfind("_ZTSF", 0) == 0)
+      continue;
+    names.insert(name);
   }
   EXPECT_EQ(pclose(pipe), 0) << command;
   return names;

@@ -284,7 +284,8 @@ class CDialog : public CWnd {
   // Runs the dialog modally from the resource module's template with this object attached;
   // the result EndDialog gave, or -1 when the dialog could not be made.
   virtual INT_PTR DoModal();
-  // A modeless dialog; it ends with DestroyWindow.
+  // A modeless dialog; it ends with DestroyWindow. The window's own Create stays callable.
+  using CWnd::Create;
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
   void EndDialog(int nResult);
@@ -499,11 +500,13 @@ BOOL WINAPI AfxDllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID lpReserved);
 
 class CStatic : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
 };
 
 class CButton : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetCheck() const;
   void SetCheck(int nCheck);

@@ -29,3 +29,7 @@
 // module of this package carries.
 WINBASEAPI HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 WINBASEAPI HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name);
+#ifdef __cplusplus
+// A program may pass the id forms to the wide call, as Windows' headers let it.
+inline HCURSOR LoadCursorW(HINSTANCE instance, LPCSTR id) { return LoadCursorW(instance, reinterpret_cast<LPCWSTR>(id)); }
+#endif

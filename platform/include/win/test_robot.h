@@ -28,6 +28,13 @@ class Robot {
   bool ClickAt(int id, POINT at);
   // Characters typed into the window with the keyboard focus.
   bool Type(std::u16string_view text);
+  // The mouse, as a person moves and presses it: at (x, y) of the control's client area (the
+  // window's own for id 0). Input goes to the window holding the capture, as Windows sends it.
+  bool MoveMouse(int id, int x, int y);
+  bool PressMouse(int id);
+  bool ReleaseMouse(int id);
+  // Presses the window's own client area at (x, y), moves the mouse by (dx, dy), releases.
+  bool Drag(int x, int y, int dx, int dy);
   // Chooses the item with this text (any case) in a combo or list box, as a user does.
   bool Select(int id, std::u16string_view text);
   bool PressKey(UINT vk);
@@ -47,6 +54,15 @@ class Robot {
   void AnswerNextMessageBox(int answer) { winplat::user::testing::QueueMessageBoxAnswer(answer); }
   std::vector<winplat::user::testing::MessageBoxRecord> MessageBoxes() const {
     return winplat::user::testing::MessageBoxes();
+  }
+  // File-open dialogs: the name the next one is given (relative to the folder it opens in),
+  // or Cancel; and the dialogs shown so far.
+  void AnswerNextOpenFile(std::u16string_view typedName) {
+    winplat::user::testing::QueueOpenFileAnswer(std::u16string(typedName));
+  }
+  void CancelNextOpenFile() { winplat::user::testing::QueueOpenFileAnswer(std::u16string()); }
+  std::vector<winplat::user::testing::OpenFileRecord> OpenFileDialogs() const {
+    return winplat::user::testing::OpenFileDialogs();
   }
   // Runs on the dialog's thread once the next modal dialog is up; the robot given to the
   // script acts on that dialog.
@@ -69,6 +85,8 @@ class Robot {
  private:
   HWND Focus() const;
   bool Post(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
+  // A mouse message at a screen point, to the capture window or else to `under`.
+  bool PostMouse(HWND under, UINT msg, WPARAM keys, POINT screen);
   HWND window_;
 };
 

@@ -348,6 +348,7 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define WM_DEVMODECHANGE 0x001B
 #define WM_ACTIVATEAPP 0x001C
 #define WM_FONTCHANGE 0x001D
+#define WM_ICONERASEBKGND 0x0027
 #define WM_TIMECHANGE 0x001E
 #define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
@@ -405,12 +406,17 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define WM_CTLCOLORDLG 0x0136
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_MOUSEFIRST 0x0200
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_MOUSELAST 0x020D
 #define WM_PARENTNOTIFY 0x0210
 #define WM_CAPTURECHANGED 0x0215
 #define WM_DEVICECHANGE 0x0219
@@ -424,6 +430,12 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define WM_APP 0x8000
 
 #define SC_CLOSE 0xF060
+#define SC_MOVE 0xF010
+
+// WM_NCHITTEST results.
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -668,6 +680,50 @@ static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
+#define IMAGE_ENHMETAFILE 3
+
+// ---- Icons and cursors -------------------------------------------------------------------------
+// The system's own pictures, loaded with a null instance.
+#define IDI_APPLICATION ((LPCSTR)(ULONG_PTR)32512)
+#define IDI_HAND ((LPCSTR)(ULONG_PTR)32513)
+#define IDI_QUESTION ((LPCSTR)(ULONG_PTR)32514)
+#define IDI_EXCLAMATION ((LPCSTR)(ULONG_PTR)32515)
+#define IDI_ASTERISK ((LPCSTR)(ULONG_PTR)32516)
+#define IDI_WINLOGO ((LPCSTR)(ULONG_PTR)32517)
+#define IDI_SHIELD ((LPCSTR)(ULONG_PTR)32518)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+#define DI_NOMIRROR 0x0010
+
+// The id forms above are ANSI pointers; the wide calls take them as they are.
+WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
+WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
+WINBASEAPI HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+WINBASEAPI BOOL WINAPI DestroyIcon(HICON icon);
+WINBASEAPI BOOL WINAPI DestroyCursor(HCURSOR cursor);
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker,
+                                  UINT flags);
+WINBASEAPI BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON icon);
+#ifdef __cplusplus
+// A program may pass the id forms to the wide calls, as Windows' headers let it.
+inline HICON LoadIconW(HINSTANCE instance, LPCSTR id) { return LoadIconW(instance, reinterpret_cast<LPCWSTR>(id)); }
+#endif
 
 // ---- List boxes --------------------------------------------------------------------------------
 #define LBS_NOTIFY 0x0001L
@@ -961,6 +1017,17 @@ WINBASEAPI BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point);
 WINBASEAPI int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 WINBASEAPI BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 WINBASEAPI BOOL WINAPI BringWindowToTop(HWND hwnd);
+
+typedef struct tagWINDOWPLACEMENT {
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+} WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+WINBASEAPI BOOL WINAPI SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 
 WINBASEAPI int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int count);
 WINBASEAPI int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int count);

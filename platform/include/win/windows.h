@@ -60,6 +60,9 @@
 #if __has_include(<win/help.h>)
 #include <win/help.h>
 #endif
+#if __has_include(<win/commdlg.h>)
+#include <win/commdlg.h>
+#endif
 #if __has_include(<win/prsht.h>)
 #include <win/prsht.h>
 #endif

@@ -20,6 +20,10 @@ std::vector<std::u16string> ProgramCandidates(std::u16string_view commandLine);
 // the first blank and keeps its backslashes as they are.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
 
+// What WinMain receives of a command line: the text after the program's name (quoted or up
+// to the first blank) and the blanks that follow it.
+const char* CommandLineTail(const char* commandLine);
+
 // The reverse: a command line that SplitCommandLine turns back into `args`.
 std::u16string JoinCommandLine(const std::vector<std::u16string>& args);
 

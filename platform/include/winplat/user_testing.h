@@ -26,6 +26,23 @@ void QueueMessageBoxAnswer(int answer);
 std::vector<UINT> Beeps();
 void ClearRecords();
 
+// The file-open dialog: the names the next dialogs are given, as a person types them into the
+// file-name box (queued in order; an empty name presses Cancel, and so does a dialog left with
+// no name to take), and the dialogs shown so far. ClearRecords clears both.
+struct OpenFileRecord {
+  HWND owner = nullptr;
+  std::u16string title;
+  std::vector<std::pair<std::u16string, std::u16string>> filters;  // description, pattern
+  DWORD filterIndex = 0;
+  DWORD flags = 0;
+  std::u16string folder;                // where the dialog opened
+  std::vector<std::u16string> refused;  // names its options did not take
+  std::u16string chosen;                // the full path returned; empty when cancelled
+};
+void QueueOpenFileAnswer(std::u16string typedName);
+std::vector<OpenFileRecord> OpenFileDialogs();
+void ClearOpenFileRecords();
+
 // Popup menus: the command the next TrackPopupMenu chooses (queued in order; 0 dismisses
 // the menu), and the menus tracked so far with the commands they offered.
 void QueueMenuChoice(UINT command);

@@ -212,6 +212,9 @@ std::shared_ptr<ThreadQueue> CurrentQueue();
 DWORD CurrentTid();
 // Posts under the lock and wakes the owner.
 bool PostToThread(DWORD tid, const MSG& msg);
+// The caption drag: moves the window by the mouse's way from `start` (screen) through the
+// mouse messages waiting, until the button is released or no more mouse input waits.
+void MoveWithMouse(HWND hwnd, POINT start);
 // Handles sent messages from other threads waiting for this one.
 void ProcessIncomingSends();
 // Drops a dead window's posted messages and timers.

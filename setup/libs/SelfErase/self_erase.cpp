@@ -12,12 +12,10 @@ namespace {
 
 HINSTANCE g_module = nullptr;
 
-// Used for their lengths only: a backslash with an uninstaller's file name, and the maker's
-// folder that holds every install folder.
-const char kUninstallerLeaf[] = "\\RV46UIS.exe";
-const char kMakerFolder[] = "C:\\Program Files\\Hadrel";
-constexpr DWORD kLeafLength = sizeof kUninstallerLeaf - 1;  // 12
-constexpr DWORD kMakerLength = sizeof kMakerFolder - 1;     // 23
+// The lengths of a backslash with an uninstaller's file name, and of the maker's folder that
+// holds every install folder.
+constexpr DWORD kLeafLength = sizeof "\\RV46UIS.exe" - 1;            // 12
+constexpr DWORD kMakerLength = sizeof "C:\\Program Files\\Hadrel" - 1;  // 23
 
 DWORD TextLength(const char* text) {
   DWORD n = 0;

@@ -3,6 +3,7 @@
 #include <winplat/engine_objects.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 
 #include "render/brush.h"
@@ -266,7 +267,8 @@ TEST(Realization, BottomUpPatternsAreCopiedTopRowFirst) {
   ASSERT_TRUE(DrvRealizeBrush(pbo, dev.so(), so, nullptr, nullptr, 7));
   auto* rb = static_cast<const REALIZED_BRUSH*>(pbo->pvRbrush);
   EXPECT_EQ(rb->PatternRowBytes, 4u);
-  for (int y = 0; y < 8; ++y) EXPECT_EQ(rb->PatternCopy[y * 4], rows[y]);
+  const BYTE* copy = reinterpret_cast<const BYTE*>(rb) + offsetof(REALIZED_BRUSH, PatternCopy);
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(copy[y * 4], rows[y]);
   ExpectPixels(rb, 32, [&](ULONG x, ULONG y) { return PatternPixel(rows, x / 2, y / 2); });
   eng::DeleteBrush(pbo);
   EngUnlockSurface(so);

@@ -41,3 +41,7 @@
 #define IDC_READONLY 1026
 #define IDC_PUSH 1027
 #define IDC_TEXT 1028
+
+#define IDI_HALF 200
+#define IDD_ICON 109
+#define IDC_ICON_STATIC 1029

@@ -1,0 +1,31 @@
+// The application: one instance at a time; after the restart the pass that finishes the
+// removal without a window; otherwise the progress dialog.
+#pragma once
+
+#include <afxwin.h>
+
+constexpr char kUninstallMutex[] = "PreventSecondRV4400UnInstallInstance";
+
+class CUnInstallApp : public CWinApp {
+ public:
+  CUnInstallApp() = default;
+  // Always FALSE: the framework ends the program with ExitInstance's code.
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+ private:
+  int m_exitCode = 1;
+  DECLARE_MESSAGE_MAP()
+};
+
+extern CUnInstallApp theApp;
+
+namespace uninstall {
+
+// The pass after the restart, when the Run value names this program: the value goes first,
+// so that a failure later does not bring the pass back; the driver and its locked libraries
+// go when no printer of the model was added meanwhile. SelfErase comes after it. FALSE when
+// the value is not there (a normal start).
+BOOL FinishAfterRestart();
+
+}  // namespace uninstall

@@ -1,0 +1,16 @@
+// Resource ids of RV44UIS.exe.
+#pragma once
+
+#define IDD_UNINSTALL 102
+#define IDC_UNINSTALL_PROGRESS 1002
+#define IDR_MAINFRAME 128
+#define IDR_SELFERASE 100
+
+#define IDS_SECOND_INSTANCE 2
+#define IDS_CAPTION_SUFFIX 4
+#define IDS_CONFIRM 5
+#define IDS_CONFIRM_GONE 6
+#define IDS_PRINTER_BUSY 7
+#define IDS_RESTART 17
+#define IDS_SUCCESS 18
+#define IDS_NOT_INSTALLED_HERE 19

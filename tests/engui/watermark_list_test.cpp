@@ -1,0 +1,211 @@
+// The watermark and overlay list file: what is written for a list, what the reader makes of
+// every field and count, and what survives being written and read again.
+#include <winplat/text.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "background_fixture.h"
+
+using namespace enguitest;
+
+namespace {
+
+class WatermarkListFile : public BackgroundTest {
+ protected:
+  static WATERMARK Item(const char16_t* name, const char16_t* text, WORD grey = 40, const char16_t* face = u"Arial") {
+    WATERMARK w{};
+    CopyStringZeroFill(w.Name, name, WATERMARK_CHARS);
+    CopyStringZeroFill(w.Text, text, WATERMARK_CHARS);
+    CopyStringZeroFill(w.FaceName, face, WATERMARK_CHARS);
+    w.GreyPercent = grey;
+    w.PointSize = 72;
+    w.PositionKind = WATERMARK_AT_ANGLE;
+    w.Angle = 45;
+    return w;
+  }
+  // The items of the chain after item 0, in list order.
+  static std::vector<WATERMARK> Chain() {
+    std::vector<WATERMARK> items;
+    for (int slot = WatermarkList[0].Next; slot > 0 && items.size() < WATERMARK_SLOTS; slot = WatermarkList[slot].Next)
+      items.push_back(WatermarkList[slot]);
+    return items;
+  }
+  static bool SameFields(const WATERMARK& a, const WATERMARK& b) {
+    return std::u16string(a.Name) == b.Name && std::u16string(a.Text) == b.Text && std::u16string(a.FaceName) == b.FaceName &&
+           a.GreyPercent == b.GreyPercent && a.PointSize == b.PointSize && a.Style == b.Style && a.X == b.X && a.Y == b.Y &&
+           a.PositionKind == b.PositionKind && a.Angle == b.Angle && a.Spare2 == b.Spare2;
+  }
+};
+
+TEST_F(WatermarkListFile, TheExampleIsWrittenAsTheGoldenFileAndConfigparserReadsIt) {
+  LoadWatermarkList(state_.NoWatermarkName);
+  ASSERT_EQ(WatermarkCount, 1);
+  AddWatermarkItem(nullptr, &WatermarkList[0]);  // a copy of item 0 to be renamed below
+  WATERMARK copy = Item(u"COPY", u"COPY");
+  WatermarkList[1] = copy;
+  WatermarkList[1].Used = 1;
+  WatermarkList[1].Next = -1;
+  WATERMARK draft = Item(u"草稿", u"草稿", 100, u"SimSun");
+  AddWatermarkItem(nullptr, &draft);
+  SaveWatermarkList();
+  OVERLAY_ENTRY overlays[OVERLAY_SLOTS] = {};
+  overlays[0].Used = 1;
+  overlays[3] = {};
+  CopyStringZeroFill(overlays[3].FullPath, u"C:\\Art\\logo.bmp", MAX_PATH);
+  CopyStringZeroFill(overlays[3].Title, u"logo.bmp", OVERLAY_TITLE_CHARS);
+  overlays[3].Used = 1;
+  SaveOverlayList(overlays);
+
+  const std::string golden =
+      "[Watermarks]\r\nNumberOfItems=3\r\n"
+      "[Item0]\r\nName=(none)\r\nWatermark=\r\n" +
+      ItemSection(1, "COPY", "|0|COPY|40|Arial|72|0|0|0|0|3|45") +
+      ItemSection(2, "\xb2\xdd\xb8\xe5", "|0|\xb2\xdd\xb8\xe5|100|SimSun|72|0|0|0|0|3|45") +
+      "[OverlayItem1]\r\nName=logo.bmp\r\nFullPathName=C:\\Art\\logo.bmp\r\n"
+      "[OverlayFiles]\r\nNumberOfItems=2\r\n";
+  EXPECT_EQ(ListFileText(), golden);
+
+  std::string command =
+      "python3 -S -c \"import configparser,sys; c=configparser.ConfigParser(); c.read(sys.argv[1], encoding='gbk'); "
+      "print(c['Watermarks']['NumberOfItems'], c['Item1']['Watermark'], c['Item2']['Name'], "
+      "c['OverlayItem1']['FullPathName'], c['OverlayFiles']['NumberOfItems'])\" '" +
+      Host(listFile_) + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char line[512] = {};
+  std::string out = fgets(line, sizeof line, pipe) ? line : "";
+  int status = pclose(pipe);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "no python3";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "3 |0|COPY|40|Arial|72|0|0|0|0|3|45 草稿 C:\\Art\\logo.bmp 2\n");
+}
+
+TEST_F(WatermarkListFile, TheReaderKeepsEveryFieldWithinItsRange) {
+  struct Case {
+    const char16_t* value;
+    const char16_t* text;
+    const char16_t* face;
+    WORD grey, size;
+    INT x, y;
+    WORD style, kind, angle;
+  } cases[] = {
+      {u"|0|COPY|40|Arial|72|0|0|0|0|3|45", u"COPY", u"Arial", 40, 72, 0, 0, 0, 3, 45},
+      {u"|0|T|40|Arial|5|0|50|-50|1|3|400", u"T", u"Arial", 40, 12, 10, -10, 1, 3, 0},
+      {u"|0|T|40|Arial|300|0|0|0|2|1|360", u"T", u"Arial", 40, 288, 0, 0, 2, 1, 360},
+      // A grey outside the percentages is brought into them.
+      {u"|0|T|150|Arial|72|0|0|0|0|3|45", u"T", u"Arial", 100, 72, 0, 0, 0, 3, 45},
+      {u"|0|T|-5|Arial|72|0|0|0|0|3|45", u"T", u"Arial", 0, 72, 0, 0, 0, 3, 45},
+      // An angle below zero is above 360 read unsigned.
+      {u"|0|T|40|Arial|72|0|0|0|0|3|-1", u"T", u"Arial", 40, 72, 0, 0, 0, 3, 0},
+      // Empty pieces do not count, missing fields read as nothing.
+      {u"||0||T||40|Arial", u"T", u"Arial", 40, 12, 0, 0, 0, 0, 0},
+      {u"", u"", u"", 0, 12, 0, 0, 0, 0, 0},
+      // Bars and percent signs of a text travel escaped; other percent signs are kept.
+      {u"|0|a%7Cb%25%7c|40|My%7CFace|72|0|0|0|0|3|45", u"a|b%|", u"My|Face", 40, 72, 0, 0, 0, 3, 45},
+      {u"|0|100%|40|Arial|72|0|0|0|0|3|45", u"100%", u"Arial", 40, 72, 0, 0, 0, 3, 45},
+      // Texts longer than their fields are cut to 31 characters.
+      {u"|0|0123456789012345678901234567890123456789|40|Arial|72|0|0|0|0|3|45", u"0123456789012345678901234567890",
+       u"Arial", 40, 72, 0, 0, 0, 3, 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(winplat::ToUtf8(c.value));
+    WATERMARK w{};
+    ParseWatermarkFields(c.value, &w);
+    EXPECT_EQ(std::u16string(w.Text), c.text);
+    EXPECT_EQ(std::u16string(w.FaceName), c.face);
+    EXPECT_EQ(w.GreyPercent, c.grey);
+    EXPECT_EQ(w.PointSize, c.size);
+    EXPECT_EQ(w.X, c.x);
+    EXPECT_EQ(w.Y, c.y);
+    EXPECT_EQ(w.Style, c.style);
+    EXPECT_EQ(w.PositionKind, c.kind);
+    EXPECT_EQ(w.Angle, c.angle);
+  }
+}
+
+TEST_F(WatermarkListFile, TheCountOfItemsStaysWithinTheTwentySlots) {
+  std::string nineteen;
+  for (int n = 1; n <= 25; ++n) nineteen += ItemSection(n, "W" + std::to_string(n), "|0|T|40|Arial|72|0|0|0|0|3|45");
+  struct Case {
+    const char* count;  // null: no [Watermarks] section
+    int items;          // besides item 0
+  } cases[] = {{nullptr, 0}, {"0", 0}, {"3", 2}, {"20", 19}, {"25", 19}, {"65537", 19}, {"-4", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count ? c.count : "none");
+    WriteListFile((c.count ? std::string("[Watermarks]\r\nNumberOfItems=") + c.count + "\r\n" : "") + nineteen);
+    LoadWatermarkList(state_.NoWatermarkName);
+    EXPECT_EQ(WatermarkCount, c.items + 1);
+    auto chain = Chain();
+    ASSERT_EQ(chain.size(), static_cast<size_t>(c.items));
+    for (int i = 0; i < c.items; ++i) EXPECT_EQ(std::u16string(chain[static_cast<size_t>(i)].Name), winplat::FromUtf8("W" + std::to_string(i + 1)));
+    // With every slot used an added item is dropped; the chain stays within the slots.
+    if (c.items == 19) {
+      WATERMARK extra = Item(u"extra", u"extra");
+      AddWatermarkItem(nullptr, &extra);
+      EXPECT_EQ(WatermarkCount, 20);
+      EXPECT_EQ(Chain().size(), 19u);
+    }
+    SaveWatermarkList();
+    EXPECT_EQ(GetPrivateProfileIntW(u"Watermarks", u"NumberOfItems", 0, listFile_), static_cast<UINT>(c.items + 1));
+  }
+}
+
+TEST_F(WatermarkListFile, NamesTextsAndPathsSurviveWritingAndReading) {
+  const WATERMARK items[] = {
+      Item(u"Draft  ", u"Draft  "),   Item(u"  lead", u"x"),        Item(u"\"quoted\"", u"\"q\""),
+      Item(u"'single'", u"'s'"),      Item(u"a|b", u"50% | off"),   Item(u"%7C", u"%7C literal", 60, u"My|Face"),
+      Item(u"1234567890123456789012345678901", u"1234567890123456789012345678901"),
+  };
+  LoadWatermarkList(state_.NoWatermarkName);
+  for (const auto& item : items) AddWatermarkItem(nullptr, &item);
+  SaveWatermarkList();
+  std::u16string longPath = u"C:\\" + std::u16string(240, u'd') + u"\\overlay.bmp";  // 255 characters
+  OVERLAY_ENTRY overlays[OVERLAY_SLOTS] = {};
+  overlays[0].Used = 1;
+  const char16_t* titles[] = {u"overlay.bmp", u" spaced.bmp "};
+  for (int i = 0; i < 2; ++i) {
+    CopyStringZeroFill(overlays[i + 1].FullPath, i ? u"C:\\Art\\ spaced.bmp " : longPath.c_str(), MAX_PATH);
+    CopyStringZeroFill(overlays[i + 1].Title, titles[i], OVERLAY_TITLE_CHARS);
+    overlays[i + 1].Used = 1;
+  }
+  SaveOverlayList(overlays);
+
+  memset(WatermarkList, 0, sizeof WatermarkList);
+  LoadWatermarkList(state_.NoWatermarkName);
+  auto chain = Chain();
+  ASSERT_EQ(chain.size(), std::size(items));
+  for (size_t i = 0; i < chain.size(); ++i) {
+    SCOPED_TRACE(winplat::ToUtf8(items[i].Name));
+    EXPECT_TRUE(SameFields(chain[i], items[i])) << winplat::ToUtf8(chain[i].Name) << " / " << winplat::ToUtf8(chain[i].Text);
+  }
+  LoadOverlayList(nullptr, &ui_);
+  EXPECT_EQ(std::u16string(state_.OverlayList[1].FullPath), longPath);
+  EXPECT_EQ(std::u16string(state_.OverlayList[2].FullPath), u"C:\\Art\\ spaced.bmp ");
+  EXPECT_EQ(std::u16string(state_.OverlayList[2].Title), u" spaced.bmp ");
+}
+
+TEST_F(WatermarkListFile, OverlaySectionsAreReadUpToTheirCountAndOnlyWhenWhole) {
+  WriteListFile(
+      "[OverlayFiles]\r\nNumberOfItems=4\r\n"
+      "[OverlayItem1]\r\nName=a.bmp\r\nFullPathName=C:\\a.bmp\r\n"
+      "[OverlayItem2]\r\nName=\r\nFullPathName=C:\\b.bmp\r\n"
+      "[OverlayItem3]\r\nName=c.bmp\r\nFullPathName=C:\\c.bmp\r\n"
+      "[OverlayItem4]\r\nName=d.bmp\r\nFullPathName=C:\\d.bmp\r\n");
+  LoadOverlayList(nullptr, &ui_);
+  EXPECT_EQ(std::u16string(state_.OverlayList[0].Title), u"(无)");
+  EXPECT_TRUE(state_.OverlayList[0].Used);
+  EXPECT_TRUE(state_.OverlayList[1].Used);
+  EXPECT_FALSE(state_.OverlayList[2].Used);  // no title
+  EXPECT_TRUE(state_.OverlayList[3].Used);
+  EXPECT_FALSE(state_.OverlayList[4].Used);  // beyond the count
+  // Saving numbers the entries afresh.
+  SaveOverlayList(state_.OverlayList);
+  EXPECT_EQ(GetPrivateProfileIntW(u"OverlayFiles", u"NumberOfItems", 0, listFile_), 3u);
+  WCHAR path[MAX_PATH] = {};
+  GetPrivateProfileStringW(u"OverlayItem2", u"FullPathName", u"", path, MAX_PATH, listFile_);
+  EXPECT_EQ(std::u16string(path), u"C:\\c.bmp");
+}
+
+}  // namespace
