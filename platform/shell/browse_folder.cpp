@@ -1,9 +1,9 @@
 // SHBrowseForFolder in printer mode: a modal dialog listing the printers other computers
 // share, with the caller's title above the list; the callback hears BFFM_INITIALIZED.
 #include <win/windows.h>
-#include <winplat/codepage.h>
-#include <winplat/shell_folders.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/shell/shell_folders.h>
+#include <winplat/text/text.h>
 
 #include "network_table.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <win/windows.h>
-#include <winplat/dump.h>
+#include <winplat/machine/dump.h>
 
 #include <cstdlib>
 #include <fstream>

@@ -9,7 +9,7 @@
 #include <system_tools.h>
 
 #include <win/windows.h>
-#include <winplat/shell_services.h>
+#include <winplat/shell/shell_services.h>
 
 #include <chrono>
 #include <string>

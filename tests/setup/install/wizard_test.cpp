@@ -17,13 +17,13 @@
 #include <rvpng/png_writer.h>
 #include <win/test_robot.h>
 #include <win/windows.h>
-#include <winplat/network_testing.h>
-#include <winplat/security_testing.h>
-#include <winplat/shell_services.h>
-#include <winplat/shell_session.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/shell/network_testing.h>
+#include <winplat/process/security_testing.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 #include <chrono>
 #include <optional>

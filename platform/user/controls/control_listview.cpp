@@ -1,7 +1,7 @@
 // SysListView32 in report view: columns with a header row, items with their sub-item texts,
 // and grid lines between the cells (LVS_EX_GRIDLINES). The other views draw as report view.
 #include <win/windows.h>
-#include <winplat/user_window.h>
+#include <winplat/user/user_window.h>
 
 #include <algorithm>
 #include <string>
