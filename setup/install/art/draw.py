@@ -11,9 +11,11 @@
 """
 
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "art"))
+import bmp  # noqa: E402
 
 # One palette for every picture: index -> colour.
 PALETTE = [
@@ -140,37 +142,11 @@ def icon(kind):
 
 
 def bmp_bytes(canvas):
-    stride = (canvas.width * 8 + 31) // 32 * 4
-    rows = []
-    for y in range(canvas.height - 1, -1, -1):
-        row = bytearray(stride)
-        for x, v in enumerate(canvas.pixels[y]):
-            row[x] = v
-        rows.append(bytes(row))
-    bits = b"".join(rows)
-    colors = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 8, 0, len(bits), 3780, 3780,
-                       len(PALETTE), 0)
-    offset = 14 + len(info) + len(colors)
-    return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + info + colors + bits
+    return bmp.bmp_file(canvas.pixels, 8, PALETTE, pixels_per_metre=3780)
 
 
 def ico_bytes(canvas):
-    xor, mask = bytearray(), bytearray()
-    for y in range(31, -1, -1):
-        row, mrow = bytearray(16), bytearray(4)
-        for x in range(32):
-            v = canvas.pixels[y][x]
-            if v is None:
-                mrow[x // 8] |= 0x80 >> (x % 8)
-                v = 0
-            row[x // 2] |= v << 4 if x % 2 == 0 else v
-        xor += row
-        mask += mrow
-    colors = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    info = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 4, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + colors + bytes(xor) + bytes(mask)
-    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 32, 32, 16, 0, 1, 4, len(image), 22) + image
+    return bmp.ico_file(canvas.pixels, PALETTE)
 
 
 def write(name, data):
