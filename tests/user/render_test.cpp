@@ -220,4 +220,81 @@ TEST_F(Rendering, TheSongPreviewDialogRendersWhereItsTemplatePutsIt) {
   DestroyWindow(d);
 }
 
+// A dialog that closes over another leaves it as it was: what it covered waits for a paint,
+// erased, with the controls under it, also those of a child dialog (a page), and the focus
+// goes back where it was.
+TEST_F(Rendering, WhatAClosedDialogCoveredPaintsAgainWhole) {
+  enum class Beneath { Dialog, HostWithPage };
+  enum class Ends { ModalEscape, Destroyed, Hidden };
+  struct Case {
+    const char* name;
+    Beneath beneath;
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"modal dialog over a dialog, Esc", Beneath::Dialog, Ends::ModalEscape},
+      {"modal dialog over a page in its host, Esc", Beneath::HostWithPage, Ends::ModalEscape},
+      {"modeless popup over a dialog, destroyed", Beneath::Dialog, Ends::Destroyed},
+      {"modeless popup over a page in its host, hidden", Beneath::HostWithPage, Ends::Hidden},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool host = c.beneath == Beneath::HostWithPage;
+    HWND d = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(host ? IDD_HOST : IDD_SETTINGS), nullptr, LogDialogProc, 0);
+    ASSERT_TRUE(d);
+    HWND covered = GetDlgItem(d, IDC_NAME);
+    if (host) {
+      HWND page = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_PAGE), d, LogDialogProc, 0);
+      ASSERT_TRUE(page);
+      SetWindowPos(page, nullptr, 10, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      ShowWindow(page, SW_SHOW);
+      covered = GetDlgItem(page, IDC_PAGE_ONE);
+    }
+    SendDlgItemMessageW(d, IDC_PROGRESS, PBM_SETPOS, 60, 0);
+    ShowWindow(d, SW_SHOW);
+    win::test::Robot robot(d);
+    robot.Pump();
+    winplat::user::testing::Image before, after;
+    ASSERT_TRUE(robot.Render(&before));
+    HWND focus = GetFocus();
+    ASSERT_TRUE(focus);
+    RECT popupRect{};
+    if (c.ends == Ends::ModalEscape) {
+      robot.OnNextDialog([](win::test::Robot& r) { r.PressEscape(); });
+      EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CLASSIC), d, LogDialogProc, 0), IDCANCEL);
+    } else {
+      HWND popup = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_CLASSIC), d, LogDialogProc, 0);
+      ASSERT_TRUE(popup);
+      ShowWindow(popup, SW_SHOW);
+      robot.Pump();
+      GetWindowRect(popup, &popupRect);
+      if (c.ends == Ends::Destroyed) DestroyWindow(popup);
+      else ShowWindow(popup, SW_HIDE);
+    }
+    if (c.ends != Ends::ModalEscape) {
+      // Before any paint (the robot ends a modal dialog with its loop running, which paints):
+      // the dialog beneath waits for one over what the popup covered, and so does the
+      // control under it.
+      RECT update, want, client, both;
+      EXPECT_TRUE(GetUpdateRect(d, &update, FALSE));
+      MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&popupRect), 2);
+      GetClientRect(d, &client);
+      IntersectRect(&want, &popupRect, &client);
+      IntersectRect(&both, &update, &want);
+      EXPECT_TRUE(EqualRect(&both, &want));
+      EXPECT_TRUE(GetUpdateRect(covered, nullptr, FALSE));
+    }
+    robot.Pump();
+    EXPECT_EQ(GetFocus(), focus);
+    ASSERT_TRUE(robot.Render(&after));
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    size_t changed = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+    EXPECT_EQ(changed, 0u);
+    if (host && c.ends == Ends::ModalEscape) WritePng(after, (rvtest::BuildDir() / "user_host_after_modal.png").string());
+    DestroyWindow(d);
+  }
+}
+
 }  // namespace
