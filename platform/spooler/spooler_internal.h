@@ -3,10 +3,10 @@
 #pragma once
 
 #include <win/windows.h>
-#include <winplat/devmode_text.h>
-#include <winplat/handles.h>
-#include <winplat/registry_store.h>
-#include <winplat/text.h>
+#include <winplat/text/devmode_text.h>
+#include <winplat/machine/handles.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstring>
