@@ -5,6 +5,7 @@
 
 #include <rvpng/png_writer.h>
 #include <win/test_robot.h>
+#include <winplat/user/message_box_render.h>
 #include <winplat/user/user_window.h>
 
 #include <cstring>
@@ -294,6 +295,49 @@ TEST_F(Rendering, WhatAClosedDialogCoveredPaintsAgainWhole) {
     EXPECT_EQ(changed, 0u);
     if (host && c.ends == Ends::ModalEscape) WritePng(after, (rvtest::BuildDir() / "user_host_after_modal.png").string());
     DestroyWindow(d);
+  }
+}
+
+// A message box shows its type's system icon at the top left with the text beside it; a box
+// without an icon type keeps its text at the left.
+TEST_F(Rendering, AMessageBoxShowsTheIconOfItsType) {
+  struct Case {
+    const char* name;
+    UINT icon;
+    POINT probe;      // a point of the icon, off its mark
+    uint32_t colour;  // the icon's colour there, 0 for none
+  };
+  const Case cases[] = {
+      {"stop", MB_ICONSTOP, {5, 15}, 0xFF0000u},
+      {"question", MB_ICONQUESTION, {5, 15}, 0x0000FFu},
+      {"warning", MB_ICONWARNING, {12, 20}, 0xFFFF00u},
+      {"information", MB_ICONINFORMATION, {5, 15}, 0x0000C0u},
+      {"none", 0, {12, 20}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    winplat::user::testing::MessageBoxRecord box;
+    box.text = u"The printer is not ready.";
+    box.caption = u"Printer";
+    box.type = MB_OK | c.icon;
+    winplat::user::testing::Image img;
+    ASSERT_TRUE(winplat::user::testing::RenderMessageBox(box, &img));
+    if (c.icon == MB_ICONWARNING) WritePng(img, (rvtest::BuildDir() / "user_message_box_warning.png").string());
+    // The client area starts below the caption and inside the frame.
+    const int left = GetSystemMetrics(SM_CXDLGFRAME), top = left + GetSystemMetrics(SM_CYCAPTION);
+    const int icon = GetSystemMetrics(SM_CXICON), margin = 12;
+    // Where an icon goes: its own colour, else the face.
+    uint32_t atIcon = img.At(left + margin + c.probe.x, top + margin + c.probe.y);
+    if (c.colour) EXPECT_EQ(atIcon, c.colour);
+    else EXPECT_EQ(atIcon, 0xC0C0C0u);
+    // The first column with ink of text lies right of the icon when there is one.
+    int firstInk = -1;
+    for (int x = left + margin + (c.colour ? icon + 2 : 0); x < img.width && firstInk < 0; ++x)
+      for (int y = top + margin; y < top + margin + icon && firstInk < 0; ++y)
+        if (Dark(img.At(x, y))) firstInk = x;
+    ASSERT_GE(firstInk, 0);
+    if (c.colour) EXPECT_GT(firstInk, left + margin + icon + margin / 2);
+    else EXPECT_LT(firstInk, left + margin + 10);
   }
 }
 
