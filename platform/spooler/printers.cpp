@@ -364,6 +364,8 @@ HANDLE CreatePrinter(const PRINTER_INFO_2W* info, bool asSystem) {
   PrinterRecord r;
   bool makeDefault = false;
   TakeInfo2(r, info, &makeDefault);
+  // A user without a default printer gets the first printer added, as Windows sees to it.
+  if (!DefaultPrinterName()) makeDefault = true;
   // The spooler turns bidirectional printing on whenever the driver brings a language monitor.
   if (DriverNamesLanguageMonitor(*r.driver)) r.attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
   else r.attributes &= ~PRINTER_ATTRIBUTE_ENABLE_BIDI;

@@ -5,6 +5,8 @@
 #include <winplat/user/user_remote.h>
 #include <winplat/user/user_window.h>
 
+#include "../paint/paint_helpers.h"
+
 #include <win/system.h>
 
 #include <algorithm>
@@ -322,6 +324,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
     Send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(w->id)), reinterpret_cast<LPARAM>(hwnd));
   if (!IsWindow(hwnd)) return TRUE;
+  ExposeCovered(hwnd);
   // Owned windows go first.
   for (HWND top : TopLevelWindows()) {
     auto o = FindWindowObject(top);
