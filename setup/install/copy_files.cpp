@@ -124,6 +124,8 @@ BOOL CopyFileForced(const std::string& source, const std::string& folder, const 
   return FALSE;
 }
 
+bool HasFileSet(int osClass) { return Subfolder(osClass) != nullptr; }
+
 BOOL CopyProgramFiles(InstallJob& job) {
   auto source = SourceFolder();
   auto folder = InstallFolder(Wizard().printerName);

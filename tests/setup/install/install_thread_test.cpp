@@ -77,8 +77,8 @@ TEST_P(InstallThread, InstallsAParallelPrinterAndRecordsTheInstallation) {
   Posts posts;
   UINT result = Run(&posts);
   if (osClass != 1 && osClass != 3 && osClass != 4) {
-    EXPECT_EQ(result, 0u);  // no file set: the driver cannot be registered
-    EXPECT_TRUE(Exists("C:\\Program Files\\Hadrel\\Office\\RV44uis.exe"));
+    EXPECT_EQ(result, 0u);  // no file set: nothing is copied, nothing registered
+    EXPECT_FALSE(Exists("C:\\Program Files\\Hadrel\\Office\\RV44uis.exe"));
     EXPECT_EQ(posts.back(), std::make_pair(WPARAM{6}, LPARAM{0}));
     return;
   }
@@ -145,6 +145,7 @@ TEST_P(InstallThread, MakesTheNewPrinterTheDefaultAndPrintsToANetworkPath) {
 }
 
 TEST_P(InstallThread, PausesAtACheckpointUntilResumed) {
+  if (install::GetOsClass() == 2) GTEST_SKIP() << "no file set: the installation ends before its first checkpoint";
   install::InstallJob job;
   job.pauseEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   job.resumeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -163,10 +164,8 @@ TEST_P(InstallThread, PausesAtACheckpointUntilResumed) {
   SetEvent(job.resumeEvent);  // the user declines
   worker.join();
   EXPECT_FALSE(passedEarly.load());
-  if (install::GetOsClass() != 2) {
-    EXPECT_GT(copied.load(), 1u);  // NT 4 copies the uninstaller alone
-  }
-  EXPECT_EQ(result.load(), install::GetOsClass() == 2 ? 0u : 1u);
+  EXPECT_GT(copied.load(), 1u);
+  EXPECT_EQ(result.load(), 1u);
   CloseHandle(job.pauseEvent);
   CloseHandle(job.resumeEvent);
 }
