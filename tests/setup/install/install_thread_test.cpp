@@ -14,6 +14,8 @@
 #include <win/windows.h>
 #include <winplat/dump.h>
 #include <winplat/machine.h>
+#include <winplat/paths.h>
+#include <winplat/pending_file_ops.h>
 #include <winplat/spooler_testing.h>
 #include <winplat/text.h>
 #include <winplat/user_testing.h>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -272,6 +275,47 @@ TEST_P(InstallThread, AMissingOrFailedCopyEndsTheInstallationWithItsMessage) {
   boxes = winplat::user::testing::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(winplat::ToUtf8(boxes[0].text).find("could not be copied"), std::string::npos);
+}
+
+// A second installation from a newer package while the spooler holds the language monitor:
+// on NT the new library takes the old one's place at the restart; 95/98 keep no such list,
+// so there the copy failure ends the installation with its message.
+TEST_P(InstallThread, ALanguageMonitorInUseIsReplacedAtTheRestart) {
+  const int osClass = install::GetOsClass();
+  if (osClass != 1 && osClass != 3) return;
+  ASSERT_EQ(Run(), 1u);
+  const std::string leaf = osClass == 1 ? "RV449lm.dll" : "RV442lm.dll";
+  const std::string held = (osClass == 1 ? install::DriverFolder() : install::SystemFolder()) + "\\" + leaf;
+  std::string sub = osClass == 1 ? "C:\\CD\\Driver\\98\\" : "C:\\CD\\Driver\\2K\\";
+  HANDLE f = CreateFileA((sub + leaf).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(f, "newer", 5, &written, nullptr));
+  CloseHandle(f);
+  ASSERT_FALSE(CopyFileA((sub + leaf).c_str(), held.c_str(), FALSE)) << "the spooler holds the library";
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  install::Wizard().printerName = "Hall";
+  winplat::user::testing::ClearRecords();
+  if (osClass == 1) {
+    EXPECT_EQ(Run(), 0u);
+    auto boxes = winplat::user::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(winplat::ToUtf8(boxes[0].text).find(held), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(Run(), 1u);
+  EXPECT_TRUE(winplat::user::testing::MessageBoxes().empty());
+  EXPECT_EQ(winplat::ApplyPendingFileOperations(), 1);
+  auto file = winplat::ResolveWinPathA(held.c_str());
+  ASSERT_TRUE(file);
+  std::ifstream in(file->host, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, "newer");
+  // Nothing of the replacement stays beside it.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((install::SystemFolder() + "\\rv4*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 TEST_P(InstallThread, ANetworkPathMustNameServerAndShare) {
