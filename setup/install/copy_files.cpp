@@ -107,6 +107,20 @@ bool SameContents(const std::string& a, const std::string& b) {
   return same;
 }
 
+// Copies the source beside the target under a name of its own and has the restart move it
+// over the target; false (nothing left behind) where the system keeps no such list.
+bool ReplaceAtRestart(const std::string& source, const std::string& folder, const std::string& target) {
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.c_str(), "rv4", 0, temp)) return false;
+  if (CopyFileA(source.c_str(), temp, FALSE) &&
+      MoveFileExA(temp, target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DWORD error = GetLastError();
+  DeleteFileA(temp);
+  SetLastError(error);
+  return false;
+}
+
 }  // namespace
 
 BOOL CopyFileForced(const std::string& source, const std::string& folder, const char* name, InstallJob* job) {
@@ -119,10 +133,15 @@ BOOL CopyFileForced(const std::string& source, const std::string& folder, const 
   // A driver file the spooler has loaded cannot be replaced; when it is the package's own
   // file already (another printer of the model), nothing needs copying.
   if (SameContents(source, target)) return TRUE;
+  // Another version of a file in use takes its place at the next restart, as Windows'
+  // installers do it.
+  if (error == ERROR_SHARING_VIOLATION && ReplaceAtRestart(source, folder, target)) return TRUE;
   ReportCopyFailure(job, target, error);
   SetLastError(error);
   return FALSE;
 }
+
+bool HasFileSet(int osClass) { return Subfolder(osClass) != nullptr; }
 
 BOOL CopyProgramFiles(InstallJob& job) {
   auto source = SourceFolder();

@@ -15,6 +15,9 @@ BOOL CheckSourceFile(const std::string& path, const char* suffix, InstallJob* jo
 // FALSE when the copy failed.
 BOOL CopyFileForced(const std::string& source, const std::string& folder, const char* name, InstallJob* job);
 
+// Whether the package carries files for the OS class (NT 4 and Me have none).
+bool HasFileSet(int osClass);
+
 BOOL CopyProgramFiles(InstallJob& job);
 BOOL CopySystemFiles(InstallJob& job);
 BOOL UpdateDriverFilesInPlace(int osClass);

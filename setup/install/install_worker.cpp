@@ -37,6 +37,9 @@ UINT InstallWorker(LPVOID parameter) {
     return Failed(job);
   }
   if (w.portName.size() > kPortNameMax || (w.connection == 3 && !ValidNetworkPath(w.portName))) return Failed(job);
+  // Without a file set nothing would register: the installation ends before it touches the
+  // machine, so that no uninstaller is left behind without an installation to remove.
+  if (!HasFileSet(job.osClass)) return Failed(job);
   if (!CopyProgramFiles(job) || !CopySystemFiles(job)) return Failed(job);
   Post(job, 2, 0);
   if (w.replacePrinter && ModelPrinterNamed(kModelName, w.printerName)) DeleteNamedPrinter(w.printerName);

@@ -8,6 +8,7 @@ BEGIN_MESSAGE_MAP(CUsbWaitDlg, CInstallPage)
   ON_MESSAGE(WM_PRINTERFOUND, OnPrinterFound)
   ON_BN_CLICKED(IDC_USB_CANCEL, OnCancelWait)
   ON_WM_CLOSE()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CUsbWaitDlg::CUsbWaitDlg() : CInstallPage(IDD_USB_WAIT) {}
@@ -56,6 +57,11 @@ void CUsbWaitDlg::StopWorker() {
   CloseHandle(m_job->stopEvent);
   delete m_job;
   m_job = nullptr;
+}
+
+void CUsbWaitDlg::OnDestroy() {
+  StopWorker();
+  CInstallPage::OnDestroy();
 }
 
 LRESULT CUsbWaitDlg::OnPrinterFound(WPARAM, LPARAM) {

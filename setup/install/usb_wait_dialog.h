@@ -26,6 +26,8 @@ class CUsbWaitDlg : public CInstallPage {
   afx_msg LRESULT OnPrinterFound(WPARAM, LPARAM);
   afx_msg void OnCancelWait();
   afx_msg void OnClose() { OnCancelWait(); }
+  // The wait is over once the dialog goes: its worker ends with it, not at the process's end.
+  afx_msg void OnDestroy();
   void StopWorker();
   static UINT Watch(LPVOID dialog);
 

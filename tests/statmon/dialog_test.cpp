@@ -1,5 +1,6 @@
 // The status dialog driven through the robot as a person would: its buttons and their
 // pictures, the steps, the job, About, dragging and closing; rendered to PNG files.
+#include "owned_window.h"
 #include "statmon_fixture.h"
 
 #include <win/test_robot.h>
@@ -31,21 +32,6 @@ class DialogTest : public StatmonTest {
   uint32_t ButtonColour(int control, const std::string& name) {
     auto image = Render(g_Monitor.Dialog, name);
     return At(g_Monitor.Dialog, image, control, 4, 16);
-  }
-  // The one window of this thread that `owner` owns and that is not the status dialog.
-  static HWND OwnedBy(HWND owner) {
-    struct Search {
-      HWND owner, found;
-    } search = {owner, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          if (GetWindow(w, GW_OWNER) != s->owner || !IsWindowVisible(w)) return TRUE;
-          s->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
   }
 };
 

@@ -57,10 +57,11 @@ TEST_P(Worker, TheLastPrinterLeavesTheMachineAsBeforeTheInstallation) {
   EXPECT_EQ(posts.back(), std::make_pair(WPARAM{uninstall::kProgressDone}, LPARAM{1}));
   // The bar fits what is reported.
   EXPECT_LE(Steps(posts) * (installed ? 2 : 1), 100);
-  EXPECT_TRUE(uninstall::RunKeyEntry(uninstall::kRunQuery));
+  // Where the installer refused, no program of it is there to finish after a restart.
+  EXPECT_EQ(uninstall::RunKeyEntry(uninstall::kRunQuery), installed);
 
   Reboot();
-  EXPECT_TRUE(uninstall::FinishAfterRestart());
+  EXPECT_EQ(uninstall::FinishAfterRestart(), installed);
   EXPECT_FALSE(uninstall::RunKeyEntry(uninstall::kRunQuery));
   ExpectGolden(Diff(fresh, Dump()), std::string("last-printer-") + GetParam());
 }

@@ -14,6 +14,8 @@
 #include <win/windows.h>
 #include <winplat/machine/dump.h>
 #include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/files/pending_file_ops.h>
 #include <winplat/spooler/spooler_testing.h>
 #include <winplat/text/text.h>
 #include <winplat/user/user_testing.h>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -77,8 +80,8 @@ TEST_P(InstallThread, InstallsAParallelPrinterAndRecordsTheInstallation) {
   Posts posts;
   UINT result = Run(&posts);
   if (osClass != 1 && osClass != 3 && osClass != 4) {
-    EXPECT_EQ(result, 0u);  // no file set: the driver cannot be registered
-    EXPECT_TRUE(Exists("C:\\Program Files\\Hadrel\\Office\\RV44uis.exe"));
+    EXPECT_EQ(result, 0u);  // no file set: nothing is copied, nothing registered
+    EXPECT_FALSE(Exists("C:\\Program Files\\Hadrel\\Office\\RV44uis.exe"));
     EXPECT_EQ(posts.back(), std::make_pair(WPARAM{6}, LPARAM{0}));
     return;
   }
@@ -145,6 +148,7 @@ TEST_P(InstallThread, MakesTheNewPrinterTheDefaultAndPrintsToANetworkPath) {
 }
 
 TEST_P(InstallThread, PausesAtACheckpointUntilResumed) {
+  if (install::GetOsClass() == 2) GTEST_SKIP() << "no file set: the installation ends before its first checkpoint";
   install::InstallJob job;
   job.pauseEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   job.resumeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -163,10 +167,8 @@ TEST_P(InstallThread, PausesAtACheckpointUntilResumed) {
   SetEvent(job.resumeEvent);  // the user declines
   worker.join();
   EXPECT_FALSE(passedEarly.load());
-  if (install::GetOsClass() != 2) {
-    EXPECT_GT(copied.load(), 1u);  // NT 4 copies the uninstaller alone
-  }
-  EXPECT_EQ(result.load(), install::GetOsClass() == 2 ? 0u : 1u);
+  EXPECT_GT(copied.load(), 1u);
+  EXPECT_EQ(result.load(), 1u);
   CloseHandle(job.pauseEvent);
   CloseHandle(job.resumeEvent);
 }
@@ -273,6 +275,47 @@ TEST_P(InstallThread, AMissingOrFailedCopyEndsTheInstallationWithItsMessage) {
   boxes = winplat::user::testing::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(winplat::ToUtf8(boxes[0].text).find("could not be copied"), std::string::npos);
+}
+
+// A second installation from a newer package while the spooler holds the language monitor:
+// on NT the new library takes the old one's place at the restart; 95/98 keep no such list,
+// so there the copy failure ends the installation with its message.
+TEST_P(InstallThread, ALanguageMonitorInUseIsReplacedAtTheRestart) {
+  const int osClass = install::GetOsClass();
+  if (osClass != 1 && osClass != 3) return;
+  ASSERT_EQ(Run(), 1u);
+  const std::string leaf = osClass == 1 ? "RV449lm.dll" : "RV442lm.dll";
+  const std::string held = (osClass == 1 ? install::DriverFolder() : install::SystemFolder()) + "\\" + leaf;
+  std::string sub = osClass == 1 ? "C:\\CD\\Driver\\98\\" : "C:\\CD\\Driver\\2K\\";
+  HANDLE f = CreateFileA((sub + leaf).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(f, "newer", 5, &written, nullptr));
+  CloseHandle(f);
+  ASSERT_FALSE(CopyFileA((sub + leaf).c_str(), held.c_str(), FALSE)) << "the spooler holds the library";
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  install::Wizard().printerName = "Hall";
+  winplat::user::testing::ClearRecords();
+  if (osClass == 1) {
+    EXPECT_EQ(Run(), 0u);
+    auto boxes = winplat::user::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(winplat::ToUtf8(boxes[0].text).find(held), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(Run(), 1u);
+  EXPECT_TRUE(winplat::user::testing::MessageBoxes().empty());
+  EXPECT_EQ(winplat::ApplyPendingFileOperations(), 1);
+  auto file = winplat::ResolveWinPathA(held.c_str());
+  ASSERT_TRUE(file);
+  std::ifstream in(file->host, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, "newer");
+  // Nothing of the replacement stays beside it.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((install::SystemFolder() + "\\rv4*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 TEST_P(InstallThread, ANetworkPathMustNameServerAndShare) {

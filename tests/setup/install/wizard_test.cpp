@@ -2,6 +2,7 @@
 // each version: every page, the progress page with the install thread, the USB wait, and
 // cancelling at each step. The machine at the end is compared with the headless install's.
 #include "install_dump.h"
+#include "wizard_robot.h"
 #include "machine_fixture.h"
 
 #include <install_app.h>
@@ -38,22 +39,14 @@ CWinApp theApp("Install");
 
 using win::test::Robot;
 
-std::string Text(HWND dialog, int id) {
-  char text[512] = {};
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
+using installtest::AwaitOutcome;
+using installtest::Text;
 
 bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
 void WritePng(HWND window, const std::string& name) {
-  winplat::user::testing::Image image;
-  ASSERT_TRUE(winplat::user::testing::RenderWindow(window, &image));
-  rvpng::RgbImage png{static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), image.pixels.data(),
-                      static_cast<size_t>(image.width)};
-  std::string error;
-  EXPECT_TRUE(rvpng::Write((rvtest::BuildDir() / "wizard" / name).string(), png, &error)) << error;
+  installtest::WritePng(window, (rvtest::BuildDir() / "wizard" / name).string());
 }
 
 class Wizard : public rvtest::MachineTest, public ::testing::WithParamInterface<const char*> {
@@ -67,17 +60,7 @@ class Wizard : public rvtest::MachineTest, public ::testing::WithParamInterface<
     std::string error;
     ASSERT_TRUE(rvinstall::LayOutPackage(rvtest::BuildDir() / "package", u"C:\\CD", &error)) << error;
     install::SetSourceFolder("C:\\CD");
-    auto& w = install::Wizard();
-    w.modelPrintersExist = false;
-    w.printerName.clear();
-    w.makeDefault = true;
-    w.shared = false;
-    w.shareName.clear();
-    w.connection = 0;
-    w.portName.clear();
-    w.renameNeeded = false;
-    w.replacePrinter = false;
-    w.installSucceeded = false;
+    installtest::ResetWizardChoices();
     ended_.reset();
     install::SetInstallerEnd([this](UINT status) { ended_ = status; });
     winplat::user::testing::ClearRecords();
@@ -86,7 +69,7 @@ class Wizard : public rvtest::MachineTest, public ::testing::WithParamInterface<
     install::SetInstallerEnd(nullptr);
     rvtest::MachineTest::TearDown();
   }
-  static void Page(std::function<void(Robot&)> script) { Robot().OnNextDialog(std::move(script)); }
+  static void Page(std::function<void(Robot&)> script) { installtest::Page(std::move(script)); }
   // The pages up to the connection page with a name, no default and no share.
   static void NameAndShare(const std::string& name, bool makeDefault = false) {
     Page([](Robot& r) { EXPECT_TRUE(r.Click(IDC_WELCOME_NEXT)); });
@@ -111,15 +94,6 @@ class Wizard : public rvtest::MachineTest, public ::testing::WithParamInterface<
       *outcome = AwaitOutcome(r);
       EXPECT_TRUE(r.Click(IDC_PROGRESS_CANCEL));
     });
-  }
-  // Lets the install thread run until the page shows its outcome; the page's texts then.
-  static std::string AwaitOutcome(Robot& r) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Text(r.Window(), IDC_PROGRESS_CANCEL) != "Close" && std::chrono::steady_clock::now() < until) {
-      r.Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return Text(r.Window(), IDC_PROGRESS_TEXT);
   }
   std::optional<UINT> ended_;
 };
