@@ -2,6 +2,8 @@
 
 #include "install_paths.h"
 
+#include <restart_windows.h>
+
 #include <win/windows.h>
 
 #include <vector>
@@ -261,19 +263,7 @@ BOOL KillSpool32() {
 
 BOOL RebootSystem(int osClass) {
   if (osClass < 1 || osClass > 4) return FALSE;
-  if (osClass != 1) {
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-      TOKEN_PRIVILEGES privileges = {};
-      privileges.PrivilegeCount = 1;
-      if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
-        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-      }
-      CloseHandle(token);
-    }
-  }
-  return ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0);
+  return setup::RestartWindows(osClass != 1);
 }
 
 }  // namespace install

@@ -3,6 +3,8 @@
 #include "uninstall_names.h"
 #include "uninstall_steps.h"
 
+#include <restart_windows.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -49,19 +51,7 @@ int GetOsKind() {
 BOOL RebootAfterUninstall() {
   int kind = GetOsKind();
   if (kind == -1) return FALSE;
-  if (kind != 1) {
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-      TOKEN_PRIVILEGES privileges = {};
-      privileges.PrivilegeCount = 1;
-      if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
-        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-      }
-      CloseHandle(token);
-    }
-  }
-  return ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0);
+  return setup::RestartWindows(kind != 1);
 }
 
 BOOL WriteResourceToFile(HMODULE module, UINT id, LPCSTR path) {
