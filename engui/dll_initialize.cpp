@@ -1,4 +1,4 @@
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 #include "rv442ui.h"
 

@@ -1,7 +1,7 @@
 #include "devmode.h"
 #include "rv442pi.h"
 
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 HINSTANCE g_hModule = nullptr;
 

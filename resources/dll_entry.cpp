@@ -1,5 +1,5 @@
 // rv442rc carries resources only; its entry accepts every call.
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 static BOOL WINAPI DllEntryPoint(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 

@@ -1,5 +1,5 @@
 // RV44XSM.exe: the status monitor's program entry.
-#include <winplat/command_line.h>
+#include <winplat/process/command_line.h>
 
 #include "statmon.h"
 

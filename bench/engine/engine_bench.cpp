@@ -2,8 +2,8 @@
 // driver's band surface is.
 #include <benchmark/benchmark.h>
 #include <win/windows.h>
-#include <winplat/engine_font.h>
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_font.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "text_pages.h"
 
 #include <win/windows.h>
-#include <winplat/engine_font.h>
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_font.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <cmath>
 

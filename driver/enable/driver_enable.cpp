@@ -2,7 +2,7 @@
 #include "enable/ddi_entries.h"
 #include "enable/pdev.h"
 
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 #define DRVFN_ENTRY(name) {INDEX_##name, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&name))}
 

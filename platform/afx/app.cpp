@@ -1,8 +1,8 @@
 #include "afx_state.h"
 
-#include <winplat/handles.h>
-#include <winplat/resources.h>
-#include <winplat/text.h>
+#include <winplat/machine/handles.h>
+#include <winplat/modules/resources.h>
+#include <winplat/text/text.h>
 
 #include <cstdio>
 

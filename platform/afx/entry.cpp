@@ -1,7 +1,7 @@
 // Where programs and libraries built on the framework start.
 #include "afx_state.h"
 
-#include <winplat/command_line.h>
+#include <winplat/process/command_line.h>
 
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
   CWinApp* app = AfxGetApp();

@@ -1,5 +1,5 @@
 // EngBitBlt with every ROP4 (source, pattern, destination and mask), EngCopyBits, EngPaint.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // EngAlphaBlend, EngGradientFill and EngPlgBlt: colour operations that work through RGB and
 // reach a 1-bit target halftoned.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Brushes: the BRUSHOBJ records GDI hands to drivers, the driver's realisation through
 // DrvRealizeBrush, and the engine's own realisation as tiles of target pixels.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <map>
 #include <numeric>

@@ -1,5 +1,5 @@
 // Clip regions as y-x bands, and the CLIPOBJ records over them with their enumeration.
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <algorithm>
 #include <map>

@@ -1,5 +1,5 @@
 // The engine's record of an enabled driver instance (what an HDEV stands for).
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <algorithm>
 #include <cstring>

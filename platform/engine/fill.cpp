@@ -1,5 +1,5 @@
 // Polygon fill in 28.4 fixed point (alternate and winding) and EngFillPath.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 #include <climits>

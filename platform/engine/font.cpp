@@ -1,7 +1,7 @@
 // The font table (Windows faces to installed Debian fonts), FreeType font instances and
 // their mono glyph caches, and the STROBJ/FONTOBJ records built over them.
-#include <winplat/engine_font.h>
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_font.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

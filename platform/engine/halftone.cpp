@@ -1,6 +1,6 @@
 // Halftone screens: the device's own threshold pattern from GDIINFO, or the engine's
 // standard clustered-dot and dispersed-dot screens.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 #include <cmath>

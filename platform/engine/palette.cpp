@@ -1,5 +1,5 @@
 // Palettes (EngCreatePalette) and colour translation objects (XLATEOBJ).
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <atomic>
 #include <bit>

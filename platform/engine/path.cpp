@@ -1,5 +1,5 @@
 // Paths in 28.4 fixed point: the builder GDI uses, PATHOBJ enumeration, and flattening.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 #include <cmath>

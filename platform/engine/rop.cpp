@@ -1,6 +1,6 @@
 // Row-wise ternary raster operations: each of the 256 operations is a loop of its own,
 // working on 64 bits at a time, so every format shares one exact, fast path.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <array>
 #include <utility>

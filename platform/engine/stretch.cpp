@@ -1,6 +1,6 @@
 // EngStretchBlt in its four modes (with mirroring, clipping and the source held inside its
 // bitmap), EngStretchBltROP and EngTransparentBlt.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 

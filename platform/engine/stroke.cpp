@@ -1,6 +1,6 @@
 // Strokes: cosmetic one-pixel lines with GDI's end rules and styles, geometric wide lines
 // as filled outlines with joins and caps, EngStrokeAndFillPath and EngLineTo.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Surfaces: engine bitmaps over caller or owned bits, device surfaces, locking and hooks.
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <map>
 

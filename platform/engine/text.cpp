@@ -1,6 +1,6 @@
 // EngTextOut: opaque rectangle, glyph bitmaps through the fore brush, extra rectangles.
-#include <winplat/engine_font.h>
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/engine_font.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <algorithm>
 #include <cstring>

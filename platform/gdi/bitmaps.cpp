@@ -1,7 +1,7 @@
 // Bitmaps: device-dependent and DIB sections over engine surfaces, DIB conversion in and
 // out, and LoadBitmap from a module's resources.
-#include <winplat/gdi_dc.h>
-#include <winplat/resources.h>
+#include <winplat/gdi/gdi_dc.h>
+#include <winplat/modules/resources.h>
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Device contexts: memory DCs, deletion, SaveDC/RestoreDC and device capabilities.
-#include <winplat/gdi_print.h>
+#include <winplat/gdi/gdi_print.h>
 #include <win/system.h>
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // Colours, modes, alignment, brush origin, current position and clipping of a DC.
-#include <winplat/gdi_dc.h>
+#include <winplat/gdi/gdi_dc.h>
 
 using namespace winplat;
 using namespace winplat::gdi;

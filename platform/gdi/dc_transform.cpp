@@ -1,5 +1,5 @@
 // Coordinate spaces: mapping modes, window and viewport, world transforms, DPtoLP/LPtoDP.
-#include <winplat/gdi_dc.h>
+#include <winplat/gdi/gdi_dc.h>
 
 #include <cmath>
 #include <type_traits>

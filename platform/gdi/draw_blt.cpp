@@ -1,6 +1,6 @@
 // Block transfers: PatBlt, BitBlt, StretchBlt, the DIB calls and single pixels.
-#include <winplat/gdi_render.h>
-#include <winplat/engine_raster.h>
+#include <winplat/gdi/gdi_render.h>
+#include <winplat/gdi/engine_raster.h>
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Lines and curves: LineTo, polylines, Beziers and arcs, stroked with the DC's pen.
-#include <winplat/gdi_render.h>
+#include <winplat/gdi/gdi_render.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Closed figures filled with the DC's brush and outlined with its pen, and the rectangle
 // and region fills that take a brush of their own.
-#include <winplat/gdi_render.h>
+#include <winplat/gdi/gdi_render.h>
 
 #include <cmath>
 

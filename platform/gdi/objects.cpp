@@ -1,7 +1,7 @@
 // Object handles: stock objects, selection into DCs, DeleteObject and GetObject.
-#include <winplat/gdi_dc.h>
-#include <winplat/text.h>
-#include <winplat/codepage.h>
+#include <winplat/gdi/gdi_dc.h>
+#include <winplat/text/text.h>
+#include <winplat/text/codepage.h>
 
 #include <array>
 #include <cstring>

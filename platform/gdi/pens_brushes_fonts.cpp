@@ -1,7 +1,7 @@
 // Creating pens, brushes and fonts.
-#include <winplat/gdi_objects.h>
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/gdi/gdi_objects.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // The DDI host's driver side: a printer DC loads the printer's graphics library from the
 // driver folder, enables a PDEV and its surface, and answers GetDeviceCaps from GDIINFO.
-#include <winplat/gdi_print.h>
+#include <winplat/gdi/gdi_print.h>
 #include <win/module.h>
 #include <win/spooler.h>
-#include <winplat/text.h>
-#include <winplat/codepage.h>
+#include <winplat/text/text.h>
+#include <winplat/text/codepage.h>
 
 #include <cstring>
 

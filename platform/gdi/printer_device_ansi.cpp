@@ -1,8 +1,8 @@
 // The "A" forms of the printer DC calls: names through the machine's ANSI code page, device
 // modes widened by the conversion the spooler uses.
 #include <win/windows.h>
-#include <winplat/codepage.h>
-#include <winplat/devmode_text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/devmode_text.h>
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 // The DDI host's document side: StartDoc/EndDoc with the spooler job, pages drawn
 // directly or journalled and replayed band by band, aborting, escapes and ResetDC.
-#include <winplat/gdi_print.h>
-#include <winplat/gdi_render.h>
+#include <winplat/gdi/gdi_print.h>
+#include <winplat/gdi/gdi_render.h>
 #include <win/spooler.h>
-#include <winplat/codepage.h>
-#include <winplat/spooler_jobs.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/spooler/spooler_jobs.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Regions: rectangles, polygons and ellipses as engine y-x band regions, and combining them.
-#include <winplat/gdi_dc.h>
+#include <winplat/gdi/gdi_dc.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Operations: each drawing call in page coordinates, run against a target as the driver's
 // hook (when the surface hooks it) or the engine's call, shifted and clipped to the target.
-#include <winplat/gdi_print.h>
-#include <winplat/gdi_render.h>
-#include <winplat/engine_font.h>
+#include <winplat/gdi/gdi_print.h>
+#include <winplat/gdi/gdi_render.h>
+#include <winplat/gdi/engine_font.h>
 
 #include <cmath>
 #include <cstring>

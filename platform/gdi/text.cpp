@@ -1,9 +1,9 @@
 // Text: fonts realised at device size through the engine's font table, TextOut and
 // ExtTextOut with alignment, clipping and opaque boxes, extents, metrics and enumeration.
-#include <winplat/gdi_render.h>
-#include <winplat/engine_font.h>
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/gdi/gdi_render.h>
+#include <winplat/gdi/engine_font.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <cmath>
 #include <cstring>

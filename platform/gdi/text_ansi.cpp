@@ -1,8 +1,8 @@
 // The "A" forms of the text calls: strings through the machine's ANSI code page, metrics and
 // enumerated fonts as their ANSI records.
 #include <win/windows.h>
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <cstddef>
 #include <cstring>

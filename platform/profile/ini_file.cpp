@@ -1,9 +1,9 @@
 #include "ini_file.h"
 
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <win/error.h>
 

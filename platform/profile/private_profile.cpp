@@ -2,9 +2,9 @@
 #include "ini_file.h"
 
 #include <win/profile.h>
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

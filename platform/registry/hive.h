@@ -2,7 +2,7 @@
 #pragma once
 
 #include <win/error.h>
-#include <winplat/registry_store.h>
+#include <winplat/machine/registry_store.h>
 
 #include <functional>
 #include <map>

@@ -4,10 +4,10 @@
 // sees it.
 #include "hive.h"
 
-#include <winplat/dump.h>
-#include <winplat/host_files.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/machine/dump.h>
+#include <winplat/files/host_files.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "hive.h"
 
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "key_handle.h"
 
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
 
 namespace winplat::registry {
 namespace {

@@ -4,7 +4,7 @@
 #include "hive.h"
 
 #include <win/registry.h>
-#include <winplat/handles.h>
+#include <winplat/machine/handles.h>
 
 namespace winplat::registry {
 

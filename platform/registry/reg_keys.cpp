@@ -1,9 +1,9 @@
 // Opening, creating, closing and deleting keys.
 #include "key_handle.h"
 
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Values, enumeration and key information.
 #include "key_handle.h"
 
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-// The handle-free registry calls of winplat/registry_store.h.
+// The handle-free registry calls of winplat/machine/registry_store.h.
 #include "hive.h"
 
 #include <win/error.h>
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 namespace winplat::registry {
 namespace {

@@ -1,8 +1,8 @@
 // SHGetSpecialFolderLocation/Path, SHGetFolderPath, SHGetPathFromIDList and item lists.
-#include <winplat/codepage.h>
-#include <winplat/paths.h>
-#include <winplat/shell_folders.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/paths.h>
+#include <winplat/shell/shell_folders.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Where each Windows version keeps the user's special folders, the "Shell Folders" and
 // "User Shell Folders" values that record them, and their creation with a fresh machine.
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/registry_store.h>
-#include <winplat/shell_folders.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/shell/shell_folders.h>
+#include <winplat/text/text.h>
 
 #include <vector>
 

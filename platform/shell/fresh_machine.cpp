@@ -2,12 +2,12 @@
 // services it ships that the package's programs touch or test. Machine creation lays them
 // out; the spooler takes its shipped monitors and local ports from here. The user's profile
 // folders follow the shell's folder table (folder_paths.cpp).
-#include <winplat/fresh_machine.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/registry_store.h>
-#include <winplat/shell_services.h>
-#include <winplat/text.h>
+#include <winplat/shell/fresh_machine.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/text/text.h>
 
 #include <fstream>
 

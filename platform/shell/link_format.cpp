@@ -1,7 +1,7 @@
 #include "link_format.h"
 
 #include <win/files.h>
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <charconv>
 

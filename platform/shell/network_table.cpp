@@ -2,8 +2,8 @@
 // fields written as %25, %09, %0A and %0D.
 #include "network_table.h"
 
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <cerrno>
 #include <fcntl.h>

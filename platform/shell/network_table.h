@@ -1,7 +1,7 @@
 // Inside the network area: the machine-wide tables behind network_testing.h.
 #pragma once
 
-#include <winplat/network_testing.h>
+#include <winplat/shell/network_testing.h>
 
 #include <functional>
 

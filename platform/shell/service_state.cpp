@@ -2,9 +2,9 @@
 // read and rewritten under a file lock so every process of the machine agrees.
 #include "service_state.h"
 
-#include <winplat/machine.h>
-#include <winplat/registry_store.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/text/text.h>
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Inside the service area: the registry key of a service and its running state.
 #pragma once
 
-#include <winplat/shell_services.h>
+#include <winplat/shell/shell_services.h>
 
 namespace winplat::services {
 

@@ -2,11 +2,11 @@
 #include "service_state.h"
 
 #include <win/files.h>
-#include <winplat/codepage.h>
-#include <winplat/handles.h>
-#include <winplat/machine.h>
-#include <winplat/registry_store.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/handles.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

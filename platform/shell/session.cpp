@@ -4,10 +4,10 @@
 #include <win/files.h>
 #include <win/process.h>
 #include <win/system.h>
-#include <winplat/registry_store.h>
-#include <winplat/shell_services.h>
-#include <winplat/shell_session.h>
-#include <winplat/text.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/text/text.h>
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 // SetupCopyOEMInf: a driver INF registered as the first free oemN.inf of the INF folder.
 #include <win/setupapi.h>
 #include <win/files.h>
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include "link_format.h"
 

@@ -3,12 +3,12 @@
 #include "link_format.h"
 #include "network_table.h"
 
-#include <winplat/dump.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/shell_services.h>
-#include <winplat/shell_session.h>
-#include <winplat/text.h>
+#include <winplat/machine/dump.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 

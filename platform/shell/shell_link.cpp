@@ -4,10 +4,10 @@
 
 #include "link_format.h"
 
-#include <winplat/codepage.h>
-#include <winplat/paths.h>
-#include <winplat/shell_folders.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/paths.h>
+#include <winplat/shell/shell_folders.h>
+#include <winplat/text/text.h>
 
 #include <atomic>
 #include <iterator>

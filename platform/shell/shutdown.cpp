@@ -1,11 +1,11 @@
 // ExitWindowsEx and InitiateSystemShutdown: the request is recorded for `rvmachine reboot`.
 #include <win/shutdown.h>
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/process_registry.h>
-#include <winplat/shell_session.h>
-#include <winplat/text.h>
-#include <winplat/token.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/process/process_registry.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/text/text.h>
+#include <winplat/process/token.h>
 
 #include <fstream>
 #include <sstream>

@@ -2,7 +2,7 @@
 // HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows, and win.ini's [windows] "device",
 // which programs of every version read and Windows keeps equal to it.
 #include <win/profile.h>
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include "spooler_internal.h"
 

@@ -1,6 +1,6 @@
-// Device modes between their ANSI and wide forms (winplat/devmode_text.h).
-#include <winplat/codepage.h>
-#include <winplat/devmode_text.h>
+// Device modes between their ANSI and wide forms (winplat/text/devmode_text.h).
+#include <winplat/text/codepage.h>
+#include <winplat/text/devmode_text.h>
 
 #include <cstddef>
 #include <cstring>

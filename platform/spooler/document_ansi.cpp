@@ -1,8 +1,8 @@
 // The "A" forms of the calls answered by the printer interface library, and of
 // StartDocPrinter: device modes and names converted through the machine's ANSI code page.
-#include <winplat/codepage.h>
-#include <winplat/devmode_text.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/devmode_text.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // DocumentProperties, AdvancedDocumentProperties and PrinterProperties: answered by the
 // printer interface library (the configuration file) of the printer's driver. A library
 // without the old-style entries can still say how big its device mode is.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // Printer drivers: registration (files must lie in the driver folder), records, folders.
-#include <winplat/file_in_use.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/files/file_in_use.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Injected enumeration failures: a test makes the k-th enumeration of the process fail, as a
 // spooler that went away or a list that grew between the size query and the fetch would.
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <mutex>
 

@@ -1,5 +1,5 @@
 // Forms: the built-in forms of a Windows server, and user forms kept in the registry.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstring>

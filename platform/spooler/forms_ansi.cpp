@@ -1,7 +1,7 @@
 // The "A" forms of the form calls: names widened through the machine's ANSI code page, records
 // fetched wide and laid out again with ANSI names.
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

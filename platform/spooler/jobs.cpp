@@ -1,12 +1,12 @@
 // Jobs: StartDocPrinter spools into the machine's PRINTERS folder, EndDocPrinter hands the
 // finished job to its port as ports/<port>/<job id>.prn. Job records are files, so every
 // process of the machine sees the same queue.
-#include <winplat/host_files.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/spooler_jobs.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/files/host_files.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/spooler/spooler_jobs.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstring>

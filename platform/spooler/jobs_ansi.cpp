@@ -1,6 +1,6 @@
 // GetJob and the "A" forms of the job calls: every record comes from EnumJobsW and is laid
 // out again, so the queue has one reader.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

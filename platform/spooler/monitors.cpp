@@ -1,10 +1,10 @@
 // Port and language monitors: registration (the library must lie in the system folder),
 // removal while nothing uses them, and enumeration.
-#include <winplat/file_in_use.h>
-#include <winplat/machine.h>
-#include <winplat/shell_services.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/files/file_in_use.h>
+#include <winplat/machine/machine.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The test action "connect the USB printer": what Plug and Play does when the model is
 // plugged in. It runs as the system, so the user's rights do not matter.
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include "spooler_internal.h"
 

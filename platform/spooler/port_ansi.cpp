@@ -1,6 +1,6 @@
 // The "A" forms of the monitor, port, print-processor and default-printer calls.
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

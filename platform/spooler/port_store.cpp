@@ -2,9 +2,9 @@
 // "Driver", the local ports as values of SOFTWARE\Microsoft\Windows NT\CurrentVersion\Ports,
 // and every other monitor's ports as keys Print\Monitors\<monitor>\Ports\<port>. A fresh
 // machine has the keys of the monitors and ports its version ships.
-#include <winplat/fresh_machine.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/shell/fresh_machine.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include "spooler_internal.h"
 

@@ -1,7 +1,7 @@
 // Ports: enumeration with their monitors, removal while no printer prints to them. New
 // ports come through the monitors' transceivers (XcvData "AddPort"): this machine has no
 // monitor dialogs to ask for a name.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

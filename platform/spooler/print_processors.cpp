@@ -1,7 +1,7 @@
 // Print processors: the spooler's own "WinPrint", and any a setup registered under the
 // environment's "Print Processors" key.
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Printer data: typed values under the printer's key, the default key "PrinterDriverData".
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The "A" forms of the printer-data calls. Names go through the machine's ANSI code page, and
 // so does the data of text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ), as Windows does:
 // the store keeps text wide whichever form wrote it.
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

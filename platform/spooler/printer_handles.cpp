@@ -1,13 +1,13 @@
 // The machine-wide table of open printer handles, and the end of a pending deletion: a
 // deleted printer that another handle (of any process) or a queued job still holds stays,
 // marked, until the last of them is gone.
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "../kernel/file_tables.h"
+#include "../kernel/files/file_tables.h"
 #include "spooler_internal.h"
 
 namespace winplat::spooler {

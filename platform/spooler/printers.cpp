@@ -1,7 +1,7 @@
 // Printers: creation, handles, the level 1, 2 and 5 records and enumeration.
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "spooler_internal.h"
 
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/shell_services.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/text/text.h>
 
 #include <fcntl.h>
 #include <sys/file.h>

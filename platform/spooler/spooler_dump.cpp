@@ -1,7 +1,7 @@
 // The spooler's part of `rvmachine dump`: printers, drivers, user forms, monitors and their
 // ports, sorted.
-#include <winplat/dump.h>
-#include <winplat/text.h>
+#include <winplat/machine/dump.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstring>

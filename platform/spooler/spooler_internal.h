@@ -3,11 +3,11 @@
 #pragma once
 
 #include <win/windows.h>
-#include <winplat/devmode_text.h>
-#include <winplat/handles.h>
-#include <winplat/host_files.h>
-#include <winplat/registry_store.h>
-#include <winplat/text.h>
+#include <winplat/files/host_files.h>
+#include <winplat/text/devmode_text.h>
+#include <winplat/machine/handles.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstring>

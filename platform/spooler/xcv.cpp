@@ -1,8 +1,8 @@
 // The monitors' transceiver calls: "AddPort" and "DeletePort" of the local port monitor (a
 // port name) and of the standard TCP/IP monitor (a PORT_DATA_1 record).
-#include <winplat/machine.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 #include <mutex>

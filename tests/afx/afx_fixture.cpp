@@ -1,7 +1,7 @@
 #include "afx_fixture.h"
 
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 namespace afxtest {
 

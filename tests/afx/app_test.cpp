@@ -1,6 +1,6 @@
 // The application object: its names from the module, the framework's message box, icons,
 // the program's profile and the switches that are only recorded.
-#include <winplat/user_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include "afx_fixture.h"
 

@@ -1,8 +1,8 @@
 // Dialogs of the framework driven as a user drives them: data exchange in and out, the
 // checks that keep a dialog open, OK and Cancel, message maps of a dialog and of the class
 // it is built on, and commands that go on to the application.
-#include <winplat/clock.h>
-#include <winplat/user_testing.h>
+#include <winplat/machine/clock.h>
+#include <winplat/user/user_testing.h>
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // A regular library built on the framework, loaded and freed by the test program, which is
 // built on the framework too: each keeps its own application object and resources.
-#include <winplat/paths.h>
+#include <winplat/machine/paths.h>
 
 #include <filesystem>
 #include <vector>

@@ -1,5 +1,5 @@
 // A program built on the framework, run as a Windows process of the test machine.
-#include <winplat/paths.h>
+#include <winplat/machine/paths.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <model_printer.h>
-#include <winplat/machine.h>
+#include <winplat/machine/machine.h>
 
 #include <cstring>
 #include <vector>

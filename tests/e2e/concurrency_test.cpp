@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <rvjob/job_stream.h>
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <fcntl.h>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <win/windows.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "tool_process.h"
 
-#include <winplat/machine.h>
-#include <winplat/paths.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
 
 #include <atomic>
 #include <fcntl.h>

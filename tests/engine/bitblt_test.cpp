@@ -3,7 +3,7 @@
 // 1 pixels take the low byte of the ROP4 and its 0 pixels the high byte.
 #include "engine_test_util.h"
 
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 using namespace enginetest;
 using winplat::engine::BrushKind;

@@ -2,7 +2,7 @@
 // and halftone brushes for colours the driver leaves to GDI.
 #include "engine_test_util.h"
 
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 using namespace enginetest;
 using winplat::engine::BrushKind;

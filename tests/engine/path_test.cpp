@@ -1,7 +1,7 @@
 // Paths: enumeration, fills against a per-pixel reference, strokes and GDI's line ends.
 #include "engine_test_util.h"
 
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "engine_test_util.h"
 #include "rvpng/png_writer.h"
 
-#include <winplat/engine_font.h>
+#include <winplat/gdi/engine_font.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <win/test_robot.h>
-#include <winplat/codepage.h>
-#include <winplat/paths.h>
-#include <winplat/user_testing.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/paths.h>
+#include <winplat/user/user_testing.h>
 
 #include <fstream>
 #include <functional>

@@ -2,7 +2,7 @@
 // a device mode and a list file, what each control changes, what leaving the page stores,
 // the editor's refusals, and the page and editor as pictures.
 #include <rvpng/png_writer.h>
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include "background_fixture.h"
 

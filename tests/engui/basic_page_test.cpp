@@ -1,6 +1,6 @@
 // The Basic page in the document sheet: its preview as rendered, the copies edit, the
 // resolution and what leaving the page stores.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include "sheet_fixture.h"
 

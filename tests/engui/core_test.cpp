@@ -1,6 +1,6 @@
 // The routines every page shares: the settings-conflict checks and the clamped number.
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 #include <functional>
 

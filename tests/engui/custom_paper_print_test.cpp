@@ -1,7 +1,7 @@
 // A custom size made and chosen in the document sheet's Paper page prints at that size: the
 // sheet's device mode reaches the driver, and the printer receives a page of the form.
 #include <win/test_robot.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <rvjob/job_stream.h>
 #include <rvjob/page_decoder.h>

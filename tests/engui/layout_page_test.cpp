@@ -1,6 +1,6 @@
 // The Layout page: its conflict check on a device mode, and the page in the document sheet
 // with its enabling rules, the scale edit and scroll bar, density and booklet.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include "layout_page.h"
 #include "sheet_fixture.h"

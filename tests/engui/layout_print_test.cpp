@@ -1,7 +1,7 @@
 // Layouts chosen on the Layout page print: the sheet's device mode goes to a printer DC, and
 // the printer stand-in counts and decodes the sheets. With RV_KEEP_PAGES naming a folder the
 // decoded sheets are written there as PNG, to be looked at.
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <rvjob/job_stream.h>
 #include <rvjob/page_decoder.h>

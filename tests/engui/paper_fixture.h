@@ -4,8 +4,8 @@
 #pragma once
 
 #include <win/test_robot.h>
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 #include <string>
 #include <vector>

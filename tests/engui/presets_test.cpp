@@ -1,6 +1,6 @@
 // Presets: the store in the printer's data, the factory preset, whole records only, the
 // refusals, store failures, and presets chosen on one page reaching the others.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <win/test_robot.h>
-#include <winplat/user_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <functional>
 #include <vector>

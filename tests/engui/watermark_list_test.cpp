@@ -1,6 +1,6 @@
 // The watermark and overlay list file: what is written for a list, what the reader makes of
 // every field and count, and what survives being written and read again.
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <rvjob/job_stream.h>
 #include <rvjob/page_decoder.h>
 #include <rvjob/page_files.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include "background_fixture.h"
 

@@ -1,5 +1,5 @@
 #include <win/windows.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <install_test_driver.h>
 #include <test_driver.h>

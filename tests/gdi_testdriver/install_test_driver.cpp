@@ -1,7 +1,7 @@
 #include "install_test_driver.h"
 
 #include <win/windows.h>
-#include <winplat/paths.h>
+#include <winplat/machine/paths.h>
 
 #include "test_driver.h"
 

@@ -2,12 +2,12 @@
 
 #include <afxwin.h>
 #include <rvpng/png_writer.h>
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/memory_testing.h>
-#include <winplat/paths.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/process/memory_testing.h>
+#include <winplat/machine/paths.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <win/windows.h>
-#include <winplat/user_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <machine_fixture.h>
 

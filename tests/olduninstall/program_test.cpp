@@ -3,8 +3,8 @@
 #include <model_printer.h>
 #include <previous_model.h>
 #include <rvjob/job_stream.h>
-#include <winplat/dump.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/machine/dump.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <fstream>
 #include <set>

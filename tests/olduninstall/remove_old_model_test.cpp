@@ -5,10 +5,10 @@
 #include <old_uninstall_app.h>
 #include <previous_model.h>
 #include <remove_old_model.h>
-#include <winplat/machine.h>
-#include <winplat/shell_services.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include "olduninstall_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <win/windows.h>
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 #include <model_printer.h>
 

@@ -1,7 +1,7 @@
 // The printer interface library's non-UI entries: document properties by fMode, device-mode
 // conversion, printer upgrade and printer events, and the device settings in printer data.
-#include <winplat/module_testing.h>
-#include <winplat/security_testing.h>
+#include <winplat/modules/module_testing.h>
+#include <winplat/process/security_testing.h>
 
 #include "interface_fixture.h"
 

@@ -2,8 +2,8 @@
 // the robot: which pages were visited and how the sheet ended decide how often the settings
 // are applied and what reaches the caller; every opening gives back its heap and page state.
 #include <win/test_robot.h>
-#include <winplat/memory_testing.h>
-#include <winplat/module_testing.h>
+#include <winplat/process/memory_testing.h>
+#include <winplat/modules/module_testing.h>
 
 #include <functional>
 

@@ -2,10 +2,10 @@
 // the platform serves them from the library installed on a machine.
 #include <gtest/gtest.h>
 #include <win/windows.h>
-#include <winplat/paths.h>
-#include <winplat/rcdata.h>
-#include <winplat/resources.h>
-#include <winplat/text.h>
+#include <winplat/machine/paths.h>
+#include <winplat/modules/rcdata.h>
+#include <winplat/modules/resources.h>
+#include <winplat/text/text.h>
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // A program's own resources, compiled by rv_resources, reached through the null module.
 #include <gtest/gtest.h>
 #include <win/windows.h>
-#include <winplat/resources.h>
+#include <winplat/modules/resources.h>
 
 #include "machine_fixture.h"
 #include "program_ids.h"

@@ -1,7 +1,7 @@
 // A library with a rundll32 entry under a decorated name: writes what it was handed to
 // $RV_TEST_OUT.
 #include <win/module.h>
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 #include <cstdlib>
 #include <fstream>

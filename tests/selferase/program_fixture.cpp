@@ -3,8 +3,8 @@
 #include <system_tools.h>
 #include <win/process.h>
 #include <win/sync.h>
-#include <winplat/paths.h>
-#include <winplat/waitable.h>
+#include <winplat/machine/paths.h>
+#include <winplat/sync/waitable.h>
 
 #include <fcntl.h>
 #include <fstream>

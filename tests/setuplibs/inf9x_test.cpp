@@ -1,9 +1,9 @@
 // inf9x on a Windows 98 machine: the printer share and its refusals.
 #include <inf9x.h>
-#include <winplat/codepage.h>
-#include <winplat/network_testing.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/shell/network_testing.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <fstream>
 

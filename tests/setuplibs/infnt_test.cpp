@@ -2,8 +2,8 @@
 // transceivers, and the default printer.
 #include <infnt.h>
 #include <model_printer.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 #include <fstream>

@@ -2,9 +2,9 @@
 // (driver "Hadrel RV4400", print processor WinPrint).
 #include <judge.h>
 #include <model_printer.h>
-#include <winplat/memory_testing.h>
-#include <winplat/shell_services.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/process/memory_testing.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "setup_lib_fixture.h"
 
-#include <winplat/machine.h>
-#include <winplat/paths.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
 
 #include <filesystem>
 #include <fstream>

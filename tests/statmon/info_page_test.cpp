@@ -4,8 +4,8 @@
 #include <rvjob/job_stream.h>
 #include <rvjob/page_decoder.h>
 #include <rvjob/page_files.h>
-#include <winplat/clock.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/machine/clock.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <devmode.h>
 

@@ -3,9 +3,9 @@
 // ending.
 #include "statmon_fixture.h"
 
-#include <winplat/codepage.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <fstream>
 #include <sstream>

@@ -2,7 +2,7 @@
 // itself on a normal state, and a second start that finds the first.
 #include "statmon_fixture.h"
 
-#include <winplat/paths.h>
+#include <winplat/machine/paths.h>
 
 #include <chrono>
 #include <filesystem>

@@ -2,10 +2,10 @@
 // version, the status file's place, and one instance per machine.
 #include "statmon_fixture.h"
 
-#include <winplat/clock.h>
-#include <winplat/codepage.h>
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/machine/clock.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 #include <functional>
 

@@ -3,10 +3,10 @@
 #include <model_printer.h>
 #include <rvpng/png_writer.h>
 #include <win/test_robot.h>
-#include <winplat/clock.h>
-#include <winplat/paths.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/user_testing.h>
+#include <winplat/machine/clock.h>
+#include <winplat/machine/paths.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <fstream>
 #include <vector>

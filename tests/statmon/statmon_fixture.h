@@ -7,7 +7,7 @@
 #include <lm_stub.h>
 #include <statmon.h>
 
-#include <winplat/user_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // clock.
 #include "statmon_fixture.h"
 
-#include <winplat/paths.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/machine/paths.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <filesystem>
 #include <vector>

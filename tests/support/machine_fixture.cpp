@@ -1,6 +1,6 @@
 #include "machine_fixture.h"
 
-#include <winplat/machine.h>
+#include <winplat/machine/machine.h>
 
 #include <atomic>
 #include <cstdio>

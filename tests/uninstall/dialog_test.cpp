@@ -4,16 +4,16 @@
 // restart question (No leaves the Run value) and the success message.
 #include "uninstall_fixture.h"
 
-#include <winplat/message_box_render.h>
+#include <winplat/user/message_box_render.h>
 #include <uninstall_app.h>
 #include <uninstall_names.h>
 #include <uninstall_resources.h>
 #include <uninstall_steps.h>
 
 #include <win/test_robot.h>
-#include <winplat/shell_session.h>
-#include <winplat/codepage.h>
-#include <winplat/text.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
 
 namespace uninstalltest {
 namespace {

@@ -10,7 +10,7 @@
 #include <uninstall_steps.h>
 
 #include <win/test_robot.h>
-#include <winplat/shell_session.h>
+#include <winplat/shell/shell_session.h>
 
 #include <chrono>
 #include <thread>

@@ -10,8 +10,8 @@
 #include <uninstall_names.h>
 #include <uninstall_steps.h>
 
-#include <winplat/file_in_use.h>
-#include <winplat/paths.h>
+#include <winplat/files/file_in_use.h>
+#include <winplat/machine/paths.h>
 
 namespace uninstalltest {
 namespace {

@@ -10,11 +10,11 @@
 
 #include <afxwin.h>
 #include <rvpng/png_writer.h>
-#include <winplat/dump.h>
-#include <winplat/pending_file_ops.h>
-#include <winplat/shell_session.h>
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/machine/dump.h>
+#include <winplat/files/pending_file_ops.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 #include <cstdlib>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include <uninstall_job.h>
 
 #include <win/windows.h>
-#include <winplat/user_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <string>
 #include <vector>

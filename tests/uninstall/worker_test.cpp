@@ -11,7 +11,7 @@
 #include <uninstall_steps.h>
 #include <uninstall_worker.h>
 
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <cstdlib>
 #include <utility>

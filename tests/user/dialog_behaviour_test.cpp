@@ -7,7 +7,7 @@
 #include "user_test_ids.h"
 
 #include <win/test_robot.h>
-#include <winplat/user_window.h>
+#include <winplat/user/user_window.h>
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 #include "user_test_ids.h"
 
 #include <win/test_robot.h>
-#include <winplat/resources.h>
-#include <winplat/user_dialog.h>
+#include <winplat/modules/resources.h>
+#include <winplat/user/user_dialog.h>
 
 using namespace usertest;
 

@@ -3,7 +3,7 @@
 #include "user_fixture.h"
 
 #include <win/test_robot.h>
-#include <winplat/clock.h>
+#include <winplat/machine/clock.h>
 
 #include <chrono>
 #include <spawn.h>

@@ -3,7 +3,7 @@
 #include "user_fixture.h"
 
 #include <win/test_robot.h>
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 using namespace usertest;
 

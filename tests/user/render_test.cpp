@@ -5,7 +5,7 @@
 
 #include <rvpng/png_writer.h>
 #include <win/test_robot.h>
-#include <winplat/user_window.h>
+#include <winplat/user/user_window.h>
 
 #include <cstring>
 

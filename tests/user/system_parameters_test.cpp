@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 using namespace usertest;
 

@@ -5,8 +5,8 @@
 #include "user_test_ids.h"
 
 #include <win/test_robot.h>
-#include <winplat/engine_font.h>
-#include <winplat/user_window.h>
+#include <winplat/gdi/engine_font.h>
+#include <winplat/user/user_window.h>
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <machine_fixture.h>
 
 #include <win/windows.h>
-#include <winplat/user_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // both character sets, geometry, enabling and focus.
 #include "user_fixture.h"
 
-#include <winplat/codepage.h>
-#include <winplat/handles.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/handles.h>
 
 using namespace usertest;
 

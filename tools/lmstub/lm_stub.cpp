@@ -1,7 +1,7 @@
 #include "lm_stub.h"
 
-#include <winplat/codepage.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/text/codepage.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <cstdio>
 

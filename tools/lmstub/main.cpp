@@ -6,7 +6,7 @@
 //   lmstub close               post a close request
 #include "lm_stub.h"
 
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -54,7 +54,7 @@ struct Result {
 
 Result Compile(const std::string& scriptPath, const Options& options, FileSystem& files);
 
-// The C++ source that holds the resources as the module's table (see winplat/rcdata.h).
+// The C++ source that holds the resources as the module's table (see winplat/modules/rcdata.h).
 std::string WriteTableSource(const std::vector<Resource>& resources, const std::string& scriptName);
 // A make-style dependency file naming every input of `output`.
 std::string WriteDepfile(const std::string& output, const std::vector<std::string>& dependencies);

@@ -1,9 +1,9 @@
 #include "system_tools.h"
 
-#include <winplat/host_files.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/files/host_files.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 namespace rundll32 {
 

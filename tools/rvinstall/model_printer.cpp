@@ -2,10 +2,10 @@
 
 #include <error_text.h>
 #include <win/windows.h>
-#include <winplat/host_files.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/files/host_files.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <vector>
 

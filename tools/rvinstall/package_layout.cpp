@@ -1,8 +1,8 @@
 #include "package_layout.h"
 
 #include <win/windows.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <fstream>
 

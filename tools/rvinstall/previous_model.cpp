@@ -3,10 +3,10 @@
 #include "model_printer.h"
 
 #include <win/windows.h>
-#include <winplat/codepage.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <filesystem>
 #include <fstream>

@@ -3,12 +3,12 @@
 #include <package_layout.h>
 #include <previous_model.h>
 #include <system_tools.h>
-#include <winplat/dump.h>
-#include <winplat/machine.h>
-#include <winplat/pending_file_ops.h>
-#include <winplat/shell_session.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/machine/dump.h>
+#include <winplat/machine/machine.h>
+#include <winplat/files/pending_file_ops.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "rvprint.h"
 
-#include <winplat/codepage.h>
+#include <winplat/text/codepage.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // printer of the simulated machine, with device-mode fields set on the command line.
 #include "rvprint.h"
 
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include <cstdio>
 #include <exception>

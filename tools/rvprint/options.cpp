@@ -1,6 +1,6 @@
 #include "rvprint.h"
 
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstdlib>
 #include <cstring>

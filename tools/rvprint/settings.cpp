@@ -2,7 +2,7 @@
 // the printer offers, and the private fields of the RV4400's device mode.
 #include "rvprint.h"
 
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <devmode.h>
 

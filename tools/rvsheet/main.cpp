@@ -1,7 +1,7 @@
 // rvsheet: writes every page of a printer's document (or device) property sheet as a PNG.
 //
 //   rvsheet [--printer NAME] [--device] [--out FOLDER] [--orientation 1|2] [--paper ID] [--copies N]
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cstdio>
 #include <cstring>

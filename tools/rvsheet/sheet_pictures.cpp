@@ -2,7 +2,7 @@
 
 #include <rvpng/png_writer.h>
 #include <win/test_robot.h>
-#include <winplat/text.h>
+#include <winplat/text/text.h>
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <win/user.h>
-#include <winplat/user_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <functional>
 #include <string>

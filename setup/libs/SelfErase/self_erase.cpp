@@ -6,7 +6,7 @@
 #include <win/module.h>
 #include <win/process.h>
 #include <win/time.h>
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The library's application object: made when the library is loaded, gone when it is freed.
 #include <afxwin.h>
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 namespace {
 

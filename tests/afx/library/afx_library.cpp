@@ -1,7 +1,7 @@
 // A regular library built on the framework: one global application object, the
 // framework's entry point, and exports that show which framework state they see.
 #include <afxwin.h>
-#include <winplat/module_exports.h>
+#include <winplat/modules/module_exports.h>
 
 #include "afx_test_ids.h"
 

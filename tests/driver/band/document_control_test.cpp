@@ -1,8 +1,8 @@
 // The document, page and band entries and the escapes, called as GDI calls them.
 #include <gtest/gtest.h>
 
-#include <winplat/engine_objects.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/gdi/engine_objects.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // What GDI is told about the page against what the bands and the surface really are, over
 // papers, resolutions, orientations, layouts and scales.
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include "driver_fixture.h"
 

@@ -1,6 +1,6 @@
 // Refused device modes, memory shortage, ResetDC between pages and what a PDEV leaves behind.
-#include <winplat/engine_objects.h>
-#include <winplat/memory_testing.h>
+#include <winplat/gdi/engine_objects.h>
+#include <winplat/process/memory_testing.h>
 
 #include <cstring>
 

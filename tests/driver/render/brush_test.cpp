@@ -1,6 +1,6 @@
 // The driver's brush realisation: hatches, application patterns by resolution, the recognised
 // dither brushes and two-colour brushes halftoned through the grey screens.
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Colour sources on the real engine: a blit halftoned in strips equals the same blit done in
 // one piece, and halftone screens keep to the page however the page is cut into bands.
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <functional>
 #include <random>

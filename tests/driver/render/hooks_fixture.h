@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <win/windows.h>
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <cstdint>
 #include <cstring>

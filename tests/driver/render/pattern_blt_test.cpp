@@ -1,6 +1,6 @@
 // The pattern fills against a per-pixel reference built from the ternary raster-operation
 // definition: bit (P << 2 | S << 1 | D) of the ROP3 is the result.
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <memory>
 #include <random>

@@ -1,6 +1,6 @@
 // Where the drawing hooks send their work: a recording engine takes the place of the Eng*
 // calls and notes which call was made, on which surface and with which brush origin.
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 // A WritePrinter that fails or takes only part of its bytes, at every write of a job: the
 // routine that made the write reports failure and writes nothing more, and the printer has
 // received exactly the bytes before it.
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 // Rasters through the writer: what the printer decodes is what the band held (thinned when
 // the job saves toner), however the rows are cut into bands and stripes.
-#include <winplat/memory_testing.h>
+#include <winplat/process/memory_testing.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The stream's frame: PJL wrapper, job and page records, blank pages, the manual-duplex break,
 // the trailer and the loader file ahead of it all.
-#include <winplat/paths.h>
+#include <winplat/machine/paths.h>
 
 #include <fstream>
 #include <string>

@@ -1,6 +1,6 @@
 #include "job_stream_fixture.h"
 
-#include <winplat/spooler_testing.h>
+#include <winplat/spooler/spooler_testing.h>
 
 
 #include <algorithm>

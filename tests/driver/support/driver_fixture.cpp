@@ -1,7 +1,7 @@
 #include "driver_fixture.h"
 
-#include <winplat/machine.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/machine/machine.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <fstream>
 #include <iterator>

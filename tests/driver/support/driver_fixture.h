@@ -5,7 +5,7 @@
 
 #include <win/windows.h>
 #include <win/winddi.h>
-#include <winplat/engine_objects.h>
+#include <winplat/gdi/engine_objects.h>
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <win/windows.h>
-#include <winplat/gdi_objects.h>
+#include <winplat/gdi/gdi_objects.h>
 
 #include <cstring>
 #include <vector>

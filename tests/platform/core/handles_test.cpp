@@ -1,6 +1,6 @@
-#include <winplat/codepage.h>
-#include <winplat/handles.h>
-#include <winplat/text.h>
+#include <winplat/text/codepage.h>
+#include <winplat/machine/handles.h>
+#include <winplat/text/text.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <fstream>
 

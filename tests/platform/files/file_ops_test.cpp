@@ -1,6 +1,6 @@
-#include <winplat/file_in_use.h>
-#include <winplat/machine.h>
-#include <winplat/pending_file_ops.h>
+#include <winplat/files/file_in_use.h>
+#include <winplat/machine/machine.h>
+#include <winplat/files/pending_file_ops.h>
 
 #include <cstdlib>
 

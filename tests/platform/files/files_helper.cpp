@@ -5,8 +5,8 @@
 //   use PATH                 marks the file in use, as a loaded module does
 //   delete PATH              DeleteFileA
 #include <win/files.h>
-#include <winplat/file_in_use.h>
-#include <winplat/paths.h>
+#include <winplat/files/file_in_use.h>
+#include <winplat/machine/paths.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include <winplat/file_in_use.h>
+#include <winplat/files/file_in_use.h>
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include "machine_fixture.h"
 
-#include <winplat/machine.h>
+#include <winplat/machine/machine.h>
 
 #include <functional>
 

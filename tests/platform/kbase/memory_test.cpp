@@ -1,5 +1,5 @@
 #include <win/memory.h>
-#include <winplat/memory_testing.h>
+#include <winplat/process/memory_testing.h>
 
 #include <gtest/gtest.h>
 

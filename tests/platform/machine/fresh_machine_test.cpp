@@ -4,9 +4,9 @@
 #include "machine_fixture.h"
 
 #include <win/windows.h>
-#include <winplat/dump.h>
-#include <winplat/machine.h>
-#include <winplat/text.h>
+#include <winplat/machine/dump.h>
+#include <winplat/machine/machine.h>
+#include <winplat/text/text.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "spooler_fixture.h"
 
 #include <win/windows.h>
-#include <winplat/shell_services.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <cstring>
 #include <functional>

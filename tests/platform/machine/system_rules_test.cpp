@@ -5,9 +5,9 @@
 #include "machine_fixture.h"
 
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/pending_file_ops.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/files/pending_file_ops.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 #include <functional>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <win/windows.h>
-#include <winplat/module_testing.h>
+#include <winplat/modules/module_testing.h>
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,9 @@
-#include <winplat/file_in_use.h>
-#include <winplat/handles.h>
-#include <winplat/machine.h>
-#include <winplat/module_exports.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/files/file_in_use.h>
+#include <winplat/machine/handles.h>
+#include <winplat/machine/machine.h>
+#include <winplat/modules/module_exports.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 #include <fstream>

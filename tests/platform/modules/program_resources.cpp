@@ -1,5 +1,5 @@
 // The test program's own resources, exported as a program of the package exports them.
-#include <winplat/rcdata.h>
+#include <winplat/modules/rcdata.h>
 
 #include "testlib/resource_bytes.h"
 

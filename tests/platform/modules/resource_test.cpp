@@ -1,6 +1,6 @@
-#include <winplat/machine.h>
-#include <winplat/resources.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/modules/resources.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-#include <winplat/command_line.h>
-#include <winplat/text.h>
+#include <winplat/process/command_line.h>
+#include <winplat/text/text.h>
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 //                      the mutex or ends without releasing it
 #include <win/process.h>
 #include <win/sync.h>
-#include <winplat/paths.h>
-#include <winplat/process_registry.h>
-#include <winplat/text.h>
+#include <winplat/machine/paths.h>
+#include <winplat/process/process_registry.h>
+#include <winplat/text/text.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -2,10 +2,10 @@
 // they end, and how other processes see them.
 #include <win/process.h>
 #include <win/sync.h>
-#include <winplat/paths.h>
-#include <winplat/process_registry.h>
-#include <winplat/text.h>
-#include <winplat/waitable.h>
+#include <winplat/machine/paths.h>
+#include <winplat/process/process_registry.h>
+#include <winplat/text/text.h>
+#include <winplat/sync/waitable.h>
 
 #include <gtest/gtest.h>
 #include <machine_fixture.h>

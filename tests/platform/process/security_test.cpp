@@ -1,7 +1,7 @@
 #include <win/process.h>
 #include <win/security.h>
-#include <winplat/security_testing.h>
-#include <winplat/waitable.h>
+#include <winplat/process/security_testing.h>
+#include <winplat/sync/waitable.h>
 
 #include <gtest/gtest.h>
 #include <machine_fixture.h>

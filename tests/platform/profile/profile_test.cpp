@@ -1,7 +1,7 @@
 #include <win/profile.h>
 
 #include <machine_fixture.h>
-#include <winplat/machine.h>
+#include <winplat/machine/machine.h>
 
 #include <cstdio>
 #include <cstring>

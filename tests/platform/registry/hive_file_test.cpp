@@ -1,8 +1,8 @@
 #include "registry_test_util.h"
 
 #include <machine_fixture.h>
-#include <winplat/dump.h>
-#include <winplat/registry_store.h>
+#include <winplat/machine/dump.h>
+#include <winplat/machine/registry_store.h>
 
 #include <cstring>
 #include <fstream>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <win/registry.h>
-#include <winplat/machine.h>
+#include <winplat/machine/machine.h>
 
 #include <gtest/gtest.h>
 

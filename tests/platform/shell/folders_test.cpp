@@ -1,10 +1,10 @@
 #include "../../support/machine_fixture.h"
 
 #include <win/windows.h>
-#include <winplat/paths.h>
-#include <winplat/registry_store.h>
-#include <winplat/shell_folders.h>
-#include <winplat/text.h>
+#include <winplat/machine/paths.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/shell/shell_folders.h>
+#include <winplat/text/text.h>
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "../../support/machine_fixture.h"
 
 #include <win/windows.h>
-#include <winplat/dump.h>
-#include <winplat/text.h>
+#include <winplat/machine/dump.h>
+#include <winplat/text/text.h>
 
 #include <sstream>
 #include <string>

@@ -2,10 +2,10 @@
 
 #include <model_printer.h>
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/network_testing.h>
-#include <winplat/shell_session.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/shell/network_testing.h>
+#include <winplat/shell/shell_session.h>
+#include <winplat/text/text.h>
 
 #include <cstring>
 #include <string>

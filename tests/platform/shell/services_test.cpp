@@ -1,8 +1,8 @@
 #include "../../support/machine_fixture.h"
 
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/shell_services.h>
+#include <winplat/machine/machine.h>
+#include <winplat/shell/shell_services.h>
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "../../support/machine_fixture.h"
 
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/registry_store.h>
-#include <winplat/shell_services.h>
-#include <winplat/shell_session.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/shell/shell_services.h>
+#include <winplat/shell/shell_session.h>
 
 #include <cstdio>
 #include <cstdlib>

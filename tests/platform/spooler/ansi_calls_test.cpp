@@ -1,4 +1,4 @@
-#include <winplat/codepage.h>
+#include <winplat/text/codepage.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // GetJob and the "A" job calls over the same queue as the wide ones, and the bidirectional
 // attribute that a driver's language monitor brings.
-#include <winplat/codepage.h>
+#include <winplat/text/codepage.h>
 
 #include "spooler_fixture.h"
 

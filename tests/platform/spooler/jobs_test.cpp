@@ -1,9 +1,9 @@
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/registry_store.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
 
 #include <model_printer.h>
 

@@ -1,6 +1,6 @@
-#include <winplat/dump.h>
-#include <winplat/registry_store.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/machine/dump.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <algorithm>
 #include <cstring>

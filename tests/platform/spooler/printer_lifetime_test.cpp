@@ -1,5 +1,5 @@
-#include <winplat/registry_store.h>
-#include <winplat/spooler_testing.h>
+#include <winplat/machine/registry_store.h>
+#include <winplat/spooler/spooler_testing.h>
 
 #include <sys/wait.h>
 #include <unistd.h>

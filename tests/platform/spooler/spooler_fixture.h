@@ -3,9 +3,9 @@
 #pragma once
 
 #include <win/windows.h>
-#include <winplat/machine.h>
-#include <winplat/paths.h>
-#include <winplat/text.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
+#include <winplat/text/text.h>
 
 #include <model_printer.h>
 

@@ -1,7 +1,7 @@
 // Driven time: time moves only when the test advances it or every thread is blocked.
 #include <win/sync.h>
-#include <winplat/clock.h>
-#include <winplat/waitable.h>
+#include <winplat/machine/clock.h>
+#include <winplat/sync/waitable.h>
 
 #include <gtest/gtest.h>
 #include <machine_fixture.h>

@@ -1,7 +1,7 @@
 // Named objects: one object per name machine-wide, seen through every handle to it.
 #include <win/sync.h>
-#include <winplat/clock.h>
-#include <winplat/waitable.h>
+#include <winplat/machine/clock.h>
+#include <winplat/sync/waitable.h>
 
 #include <gtest/gtest.h>
 #include <machine_fixture.h>

@@ -1,7 +1,7 @@
 // Events, mutexes, semaphores and the wait functions within one process.
 #include <win/sync.h>
-#include <winplat/clock.h>
-#include <winplat/waitable.h>
+#include <winplat/machine/clock.h>
+#include <winplat/sync/waitable.h>
 
 #include <gtest/gtest.h>
 #include <machine_fixture.h>

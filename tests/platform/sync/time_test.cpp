@@ -1,5 +1,5 @@
 #include <win/time.h>
-#include <winplat/clock.h>
+#include <winplat/machine/clock.h>
 
 #include <gtest/gtest.h>
 #include <machine_fixture.h>

@@ -11,11 +11,11 @@
 #include <system_settings.h>
 
 #include <win/windows.h>
-#include <winplat/dump.h>
-#include <winplat/machine.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/machine/dump.h>
+#include <winplat/machine/machine.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 #include <atomic>
 #include <cstdlib>

@@ -12,9 +12,9 @@
 
 #include <afxwin.h>
 #include <win/windows.h>
-#include <winplat/spooler_testing.h>
-#include <winplat/text.h>
-#include <winplat/user_testing.h>
+#include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
+#include <winplat/user/user_testing.h>
 
 namespace {
 

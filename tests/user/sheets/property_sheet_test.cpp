@@ -2,7 +2,7 @@
 // released as Windows does; the tab control and the help requests that reach a page.
 #include <win/test_robot.h>
 #include <win/htmlhelp.h>
-#include <winplat/help_testing.h>
+#include <winplat/user/help_testing.h>
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "sheet_fixture.h"
 
-#include <winplat/help_testing.h>
-#include <winplat/user_testing.h>
+#include <winplat/user/help_testing.h>
+#include <winplat/user/user_testing.h>
 
 #include <map>
 

@@ -1,8 +1,8 @@
 // A library for the loader's tests: an entry point that reports every call, exports by
 // name, by alias and by ordinal, and a resource table.
 #include <win/windows.h>
-#include <winplat/module_exports.h>
-#include <winplat/rcdata.h>
+#include <winplat/modules/module_exports.h>
+#include <winplat/modules/rcdata.h>
 
 #include "resource_bytes.h"
 
