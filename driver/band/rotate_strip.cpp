@@ -1,6 +1,7 @@
 #include "band/rotate_strip.h"
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -96,11 +97,11 @@ inline void TurnBlock(const BYTE* firstColumn, long step, LPBYTE target, DWORD t
   for (int j = 0; j < 16; ++j) {
     __m128i column = a[j];
     for (int bit = 0; bit < 8; ++bit) {
+      // Lane 0 lands in the mask's low byte: the first of the two target bytes.
       const uint16_t rows = static_cast<uint16_t>(_mm_movemask_epi8(column));
+      const BYTE bytes[2] = {static_cast<BYTE>(rows), static_cast<BYTE>(rows >> 8)};
       const DWORD targetRow = clockwise ? 8 * j + bit : 8 * (15 - j) + 7 - bit;
-      LPBYTE t = target + static_cast<size_t>(targetRow) * targetBytesPerRow;
-      t[0] = static_cast<BYTE>(rows);
-      t[1] = static_cast<BYTE>(rows >> 8);
+      std::memcpy(target + static_cast<size_t>(targetRow) * targetBytesPerRow, bytes, 2);
       column = _mm_add_epi8(column, column);
     }
   }
@@ -118,13 +119,15 @@ void RotateStrip(const BYTE* source, LPBYTE target, DWORD sourceBytesPerRow, DWO
   const long step = direction > 0 ? -static_cast<long>(sourceBytesPerRow) : static_cast<long>(sourceBytesPerRow);
   const DWORD pixels = h / 16 * 16;
   if (pixels && byteColumns >= 16) {
-    for (DWORD block = 0; done < byteColumns; block = done + 16 <= byteColumns ? done : byteColumns - 16) {
-      const BYTE* first = direction > 0 ? source + block : source - block - 15;
-      LPBYTE t = target + 8 * static_cast<size_t>(block) * targetBytesPerRow;
-      for (DWORD k = 0; k < pixels; k += 16)
+    // Across the strip first: the 16 source rows are read whole, from one cache line to the next.
+    for (DWORD k = 0; k < pixels; k += 16)
+      for (DWORD block = 0, end = 0; end < byteColumns; block = end + 16 <= byteColumns ? end : byteColumns - 16) {
+        const BYTE* first = direction > 0 ? source + block : source - block - 15;
+        LPBYTE t = target + 8 * static_cast<size_t>(block) * targetBytesPerRow;
         TurnBlock(first + static_cast<long>(k) * step, step, t + k / 8, targetBytesPerRow, direction > 0);
-      done = block + 16;
-    }
+        end = block + 16;
+      }
+    done = byteColumns;
     for (DWORD g = 0; g < byteColumns && pixels < h; ++g) {
       const BYTE* column = (direction > 0 ? source + g : source - g) + static_cast<long>(pixels) * step;
       LPBYTE rows = target + 8 * static_cast<size_t>(g) * targetBytesPerRow + pixels / 8;
