@@ -4,18 +4,25 @@
     bench/jbig/compare.py [--build build] [--rounds 21] [--core 0] [PAGE...]
 
 PAGE is a kind jbigpage renders (text, halftone, blank, times11, arial10, ...), at 600 dpi
-unless written KIND@DPI. The two programs take turns on one pinned core; the median and the
-fastest run of each are printed, and jbgtopbm85 must decode both outputs to the input raster.
+unless written KIND@DPI. The two programs take turns on one pinned core; the medians of the wall
+time and of the CPU time (user + system: less moved by other load on the core) are printed,
+and jbgtopbm85 must decode both outputs to the input raster.
 """
-import argparse, os, statistics, subprocess, sys, tempfile, time
+import argparse, os, resource, statistics, subprocess, sys, tempfile, time
 
 DEFAULT_PAGES = ["times11", "times8", "arial10", "arial14b", "courier10", "times12i", "text", "halftone", "blank"]
 
 
+def cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def run(cmd):
-    start = time.perf_counter()
+    """Wall time and CPU time (user + system) of the whole process."""
+    start, start_cpu = time.perf_counter(), cpu()
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    return time.perf_counter() - start, cpu() - start_cpu
 
 
 def main():
@@ -27,8 +34,8 @@ def main():
     args = ap.parse_args()
     bench = os.path.join(args.build, "bench", "jbig")
     pin = ["taskset", "-c", args.core]
-    print(f"{'page':14} {'pbmtojbg85 median':>18} {'jbigenc median':>15} {'faster':>7} "
-          f"{'fastest':>15} {'bytes kit/ours':>18}")
+    print(f"{'page':14} {'wall kit/ours':>18} {'faster':>7} {'CPU kit/ours':>18} {'faster':>7} "
+          f"{'bytes kit/ours':>18}")
     with tempfile.TemporaryDirectory() as work:
         for page in args.pages:
             kind, _, dpi = page.partition("@")
@@ -48,9 +55,10 @@ def main():
                 raster = os.path.getsize(pbm) - len(open(pbm, "rb").read(64).split(b"\n", 2)[0:2][1]) - 4
                 if open(out + ".pbm", "rb").read()[-raster:] != open(pbm, "rb").read()[-raster:]:
                     sys.exit(f"{out} does not decode to {pbm}")
-            mk, mo = statistics.median(times["kit"]), statistics.median(times["ours"])
-            print(f"{kind + '@' + dpi:14} {mk * 1e3:15.2f} ms {mo * 1e3:12.2f} ms {mk / mo:6.1f}x "
-                  f"{min(times['kit']) * 1e3:6.1f}/{min(times['ours']) * 1e3:5.2f} ms "
+            wk, wo = (statistics.median(t[0] for t in times[k]) for k in ("kit", "ours"))
+            ck, co = (statistics.median(t[1] for t in times[k]) for k in ("kit", "ours"))
+            print(f"{kind + '@' + dpi:14} {wk * 1e3:7.1f}/{wo * 1e3:5.1f} ms {wk / wo:6.1f}x "
+                  f"{ck * 1e3:7.1f}/{co * 1e3:5.1f} ms {ck / co:6.1f}x "
                   f"{os.path.getsize(kit):>9,}/{os.path.getsize(ours):,}")
 
 
