@@ -37,30 +37,33 @@ class BandWorkerTest : public DriverTest {
 };
 
 TEST_F(BandWorkerTest, ThePortFileIsTheSameAsOnTheSerialPath) {
+  // Small pages at low resolutions keep the test quick; 600 and 1200 dpi once each.
   struct Case {
     const char* name;
-    short dpi, orientation;
+    short dpi, orientation, paper;
     void (*set)(DRIVER_DEVMODE&);
     int pages;
   } cases[] = {
-      {"plain", 600, DMORIENT_PORTRAIT, nullptr, 3},
-      {"landscape", 600, DMORIENT_LANDSCAPE, nullptr, 2},
-      {"1200 dpi", 1200, DMORIENT_PORTRAIT, nullptr, 2},
-      {"watermark", 600, DMORIENT_PORTRAIT, SetWatermark, 2},
-      {"economy, mirrored, turned", 600, DMORIENT_PORTRAIT,
+      {"plain", 600, DMORIENT_PORTRAIT, DMPAPER_A5, nullptr, 2},
+      {"landscape", 300, DMORIENT_LANDSCAPE, DMPAPER_A5, nullptr, 2},
+      {"1200 dpi", 1200, DMORIENT_PORTRAIT, DMPAPER_A5, nullptr, 1},
+      {"watermark", 300, DMORIENT_PORTRAIT, DMPAPER_A5, SetWatermark, 2},
+      {"economy, mirrored, turned", 300, DMORIENT_PORTRAIT, DMPAPER_A5,
        [](DRIVER_DEVMODE& dm) {
          dm.dmPrivate.Economy = 1;
          dm.dmPrivate.Mirror = 1;
          dm.dmPrivate.Rotate180 = 1;
        },
        2},
-      {"2 up", 600, DMORIENT_PORTRAIT, [](DRIVER_DEVMODE& dm) { dm.dmPrivate.PagesPerSheet = 2; }, 3},
-      {"reverse order", 600, DMORIENT_PORTRAIT, [](DRIVER_DEVMODE& dm) { dm.dmPrivate.ReverseOrder = 1; }, 3},
-      {"manual duplex", 600, DMORIENT_PORTRAIT, [](DRIVER_DEVMODE& dm) { dm.dmPublic.dmDuplex = DMDUP_MANUAL; }, 3},
+      {"2 up", 300, DMORIENT_PORTRAIT, DMPAPER_A5, [](DRIVER_DEVMODE& dm) { dm.dmPrivate.PagesPerSheet = 2; }, 3},
+      {"reverse order", 300, DMORIENT_PORTRAIT, DMPAPER_A5, [](DRIVER_DEVMODE& dm) { dm.dmPrivate.ReverseOrder = 1; },
+       2},
+      {"manual duplex", 300, DMORIENT_PORTRAIT, DMPAPER_A5,
+       [](DRIVER_DEVMODE& dm) { dm.dmPublic.dmDuplex = DMDUP_MANUAL; }, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DRIVER_DEVMODE dm = Devmode(c.dpi, c.orientation);
+    DRIVER_DEVMODE dm = Devmode(c.dpi, c.orientation, c.paper);
     if (c.set) c.set(dm);
     const Bytes serial = PrintWith("0", dm, c.pages);
     const Bytes pipelined = PrintWith("1", dm, c.pages);
