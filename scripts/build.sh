@@ -6,7 +6,8 @@
 #                                                                      and the libFuzzer targets
 #   scripts/build.sh --fuzz ...                                        the same tree
 #   scripts/build.sh DIR [--target NAME]... [cmake options...]         any other tree
-# RV_JOBS sets the parallel jobs (default: all cores).
+# RV_JOBS sets the parallel jobs (default: all cores). RV_BUILD_TYPE sets the build type of
+# build/ (RelWithDebInfo unless a type is named; a configured tree keeps its type).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 options=(-DRV_WERROR=ON)
@@ -43,5 +44,6 @@ if ! cmake -S "$top" -B "$dir" -G Ninja "${options[@]}" "$@" >"$dir/configure.lo
   cat "$dir/configure.log" >&2
   exit 1
 fi
-echo "build: building $dir with ${RV_JOBS:-$(nproc)} jobs"
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$dir/CMakeCache.txt")
+echo "build: building $dir (${type:-no build type}) with ${RV_JOBS:-$(nproc)} jobs"
 cmake --build "$dir" -j "${RV_JOBS:-$(nproc)}" "${targets[@]}"

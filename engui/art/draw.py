@@ -12,11 +12,12 @@ right), turned by 180 degrees, or both. Portrait sheets are 64 x 90 pixels, land
 """
 
 import os
-import struct
 import sys
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+
+import bmp  # noqa: E402
 
 WHITE, BLACK, BLUE, GREY, LIGHT, GREEN, NAVY = (
     (255, 255, 255), (0, 0, 0), (0, 64, 200), (128, 128, 128), (200, 200, 200), (0, 160, 0), (0, 0, 128))
@@ -188,38 +189,19 @@ def pictures():
 
 def bmp_bytes(canvas, bits):
     if bits == 24:
-        stride = (canvas.width * 3 + 3) & ~3
-        rows = []
-        for row in reversed(canvas.pixels):
-            data = b"".join(struct.pack("BBB", b, g, r) for r, g, b in row)
-            rows.append(data + b"\0" * (stride - len(data)))
-        palette = b""
-    else:
-        colours = []
-        for row in canvas.pixels:
-            for p in row:
-                if p not in colours:
-                    colours.append(p)
-        stride = (canvas.width + 3) & ~3
-        rows = [bytes(colours.index(p) for p in row) + b"\0" * (stride - canvas.width) for row in reversed(canvas.pixels)]
-        palette = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in colours + [(0, 0, 0)] * (256 - len(colours)))
-    bits_data = b"".join(rows)
-    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, bits, 0, len(bits_data), 2835, 2835,
-                       256 if bits == 8 else 0, 0)
-    offset = 14 + len(info) + len(palette)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(bits_data), 0, 0, offset)
-    return header + info + palette + bits_data
-
-
-def png_bytes(canvas, scale):
-    raw = b""
+        return bmp.bmp_file(canvas.pixels, 24)
+    # 8 bits: the picture's own colours in the order they first appear, the rest black.
+    colours = []
     for row in canvas.pixels:
-        line = b"".join(bytes(p) * scale for p in row)
-        raw += (b"\0" + line) * scale
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    ihdr = struct.pack(">IIBBBBB", canvas.width * scale, canvas.height * scale, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+        for p in row:
+            if p not in colours:
+                colours.append(p)
+    indices = [[colours.index(p) for p in row] for row in canvas.pixels]
+    return bmp.bmp_file(indices, 8, colours + [(0, 0, 0)] * (256 - len(colours)))
+
+
+def write_preview(preview, name, canvas, scale):
+    bmp.write_png_preview(os.path.join(preview, name.replace(".bmp", ".png")), canvas.pixels, scale)
 
 
 def main(argv):
@@ -231,9 +213,7 @@ def main(argv):
             f.write(bmp_bytes(canvas, bits))
         script.append('%d BITMAP "art/%s"' % (ident, name))
         if preview:
-            os.makedirs(preview, exist_ok=True)
-            with open(os.path.join(preview, name.replace(".bmp", ".png")), "wb") as f:
-                f.write(png_bytes(canvas, 3))
+            write_preview(preview, name, canvas, 3)
     with open(os.path.join(HERE, "art.rc"), "w") as f:
         f.write("\n".join(script) + "\n")
 

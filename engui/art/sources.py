@@ -13,7 +13,7 @@ drawn onto the page with SRCAND, so white is what lets the page show through.
 import os
 import sys
 
-from draw import Canvas, bmp_bytes, png_bytes, WHITE, BLACK, GREY, LIGHT
+from draw import Canvas, bmp_bytes, write_preview, WHITE, BLACK, GREY, LIGHT
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 W, H = 250, 160
@@ -78,9 +78,7 @@ def main(argv):
             f.write(bmp_bytes(canvas, 8))
         script.append('%d BITMAP "art/%s"' % (ident, name))
         if preview:
-            os.makedirs(preview, exist_ok=True)
-            with open(os.path.join(preview, name.replace(".bmp", ".png")), "wb") as f:
-                f.write(png_bytes(canvas, 2))
+            write_preview(preview, name, canvas, 2)
     with open(os.path.join(HERE, "sources.rc"), "w") as f:
         f.write("\n".join(script) + "\n")
 

@@ -75,7 +75,8 @@ HICON CWinApp::LoadIcon(LPCSTR lpszResourceName) const {
   LPCWSTR name;
   if (IS_INTRESOURCE(lpszResourceName)) {
     name = reinterpret_cast<LPCWSTR>(lpszResourceName);
-    key = "#" + std::to_string(reinterpret_cast<ULONG_PTR>(lpszResourceName));
+    key = '#';
+    key += std::to_string(reinterpret_cast<ULONG_PTR>(lpszResourceName));
   } else {
     if (!lpszResourceName) return nullptr;
     int n = MultiByteToWideChar(CP_ACP, 0, lpszResourceName, -1, nullptr, 0);

@@ -183,7 +183,10 @@ void InsertIntoSection(IniFile& file, const SectionRange& range, std::string lin
 }
 
 void AppendSection(IniFile& file, std::u16string_view name, const std::vector<std::u16string>& entries) {
-  file.lines.push_back(EncodeLine(u"[" + std::u16string(name) + u"]", file.crlf));
+  std::u16string header = u"[";
+  header += name;
+  header += u']';
+  file.lines.push_back(EncodeLine(header, file.crlf));
   for (auto& e : entries) file.lines.push_back(EncodeLine(e, file.crlf));
 }
 

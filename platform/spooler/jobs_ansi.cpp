@@ -47,7 +47,7 @@ void PackJobW(const JOB_INFO_1W& job, RecordPacker& pack, BYTE* at) {
 
 void PackJobA(const JOB_INFO_1W& job, RecordPacker& pack, BYTE* at) {
   JOB_INFO_1A a = {};
-  CopyJobInfo1(a, job, [&](LPCWSTR t) { return t ? pack.Ansi(WideView(t)) : nullptr; });
+  CopyJobInfo1(a, job, Narrower(pack));
   if (at) std::memcpy(at, &a, sizeof a);
 }
 

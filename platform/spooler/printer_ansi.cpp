@@ -53,20 +53,9 @@ void CopyDriverInfo(To& to, const From& from, DWORD level, Text text, List list)
   }
 }
 
-DWORD PrinterRecordSize(DWORD level) {
-  switch (level) {
-    case 1:
-      return sizeof(PRINTER_INFO_1A);
-    case 2:
-      return sizeof(PRINTER_INFO_2A);
-    case 5:
-      return sizeof(PRINTER_INFO_5A);
-    case 7:
-      return sizeof(PRINTER_INFO_7A);
-    default:
-      return 0;
-  }
-}
+// The ANSI records are laid out as the wide ones, so one size serves both.
+static_assert(sizeof(PRINTER_INFO_1A) == sizeof(PRINTER_INFO_1W) && sizeof(PRINTER_INFO_2A) == sizeof(PRINTER_INFO_2W) &&
+              sizeof(PRINTER_INFO_5A) == sizeof(PRINTER_INFO_5W) && sizeof(PRINTER_INFO_7A) == sizeof(PRINTER_INFO_7W));
 
 // Lays out one wide printer record of the level as its ANSI form.
 void PackPrinterA(DWORD level, const BYTE* wide, RecordPacker& pack, BYTE* at) {
@@ -84,7 +73,7 @@ void PackPrinterA(DWORD level, const BYTE* wide, RecordPacker& pack, BYTE* at) {
         auto dm = DevmodeToAnsi(w->pDevMode);
         if (!dm.empty()) a.pDevMode = reinterpret_cast<LPDEVMODEA>(pack.Bytes(dm.data(), static_cast<DWORD>(dm.size())));
       }
-      CopyPrinterInfo2(a, *w, [&](LPCWSTR text) { return Narrow(pack, text); });
+      CopyPrinterInfo2(a, *w, Narrower(pack));
       if (at) std::memcpy(at, &a, sizeof a);
       break;
     }
@@ -135,7 +124,7 @@ void PackDriverA(DWORD level, const BYTE* wide, RecordPacker& pack, BYTE* at) {
   }
   auto* w = reinterpret_cast<const DRIVER_INFO_3W*>(wide);
   DRIVER_INFO_3A a = {};
-  CopyDriverInfo(a, *w, level, [&](LPCWSTR text) { return Narrow(pack, text); }, [&](LPCWSTR files) -> LPSTR {
+  CopyDriverInfo(a, *w, level, Narrower(pack), [&](LPCWSTR files) -> LPSTR {
     if (!files) return nullptr;
     std::string list;
     for (const WCHAR* p = files; *p; p += WideLength(p) + 1) list += WideToAnsi(WideView(p)) + '\0';
@@ -178,7 +167,7 @@ BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD fixed = PrinterRecordSize(Level);
+  DWORD fixed = PrinterInfoSize(Level);
   if (!fixed) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -234,7 +223,7 @@ BOOL WINAPI EnumPrintersA(DWORD Flags, LPSTR Name, DWORD Level, LPBYTE pPrinterE
     return FALSE;
   }
   *pcReturned = 0;
-  DWORD fixed = Level == 7 ? 0 : PrinterRecordSize(Level);
+  DWORD fixed = Level == 7 ? 0 : PrinterInfoSize(Level);
   if (!fixed) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;

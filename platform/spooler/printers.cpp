@@ -221,21 +221,6 @@ DWORD PackPrinter(const PrinterRecord& r, DWORD level, BYTE* at, DWORD size, Rec
   return pack.Used() - before;
 }
 
-DWORD FixedSize(DWORD level) {
-  switch (level) {
-    case 1:
-      return sizeof(PRINTER_INFO_1W);
-    case 2:
-      return sizeof(PRINTER_INFO_2W);
-    case 5:
-      return sizeof(PRINTER_INFO_5W);
-    case 7:
-      return sizeof(PRINTER_INFO_7W);
-    default:
-      return 0;
-  }
-}
-
 // Takes the fields of a level-2 record; the device mode only when one is given.
 void TakeInfo2(PrinterRecord& r, const PRINTER_INFO_2W* info, bool* makeDefault) {
   r.name = std::u16string(WideView(info->pPrinterName));
@@ -364,6 +349,8 @@ HANDLE CreatePrinter(const PRINTER_INFO_2W* info, bool asSystem) {
   PrinterRecord r;
   bool makeDefault = false;
   TakeInfo2(r, info, &makeDefault);
+  // A user without a default printer gets the first printer added, as Windows sees to it.
+  if (!DefaultPrinterName()) makeDefault = true;
   // The spooler turns bidirectional printing on whenever the driver brings a language monitor.
   if (DriverNamesLanguageMonitor(*r.driver)) r.attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
   else r.attributes &= ~PRINTER_ATTRIBUTE_ENABLE_BIDI;
@@ -387,6 +374,21 @@ HANDLE CreatePrinter(const PRINTER_INFO_2W* info, bool asSystem) {
 
 namespace winplat::spooler {
 HANDLE AddPrinterAsSystem(const PRINTER_INFO_2W* info) { return CreatePrinter(info, true); }
+
+DWORD PrinterInfoSize(DWORD level) {
+  switch (level) {
+    case 1:
+      return sizeof(PRINTER_INFO_1W);
+    case 2:
+      return sizeof(PRINTER_INFO_2W);
+    case 5:
+      return sizeof(PRINTER_INFO_5W);
+    case 7:
+      return sizeof(PRINTER_INFO_7W);
+    default:
+      return 0;
+  }
+}
 }  // namespace winplat::spooler
 
 BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
@@ -518,7 +520,7 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD fixed = FixedSize(Level);
+  DWORD fixed = PrinterInfoSize(Level);
   if (!fixed || printer->server) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -658,7 +660,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
   }
   *pcReturned = 0;
   if (!SpoolerAnswers()) return FALSE;
-  DWORD fixed = Level == 7 ? 0 : FixedSize(Level);
+  DWORD fixed = Level == 7 ? 0 : PrinterInfoSize(Level);
   if (!fixed) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;

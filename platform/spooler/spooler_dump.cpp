@@ -14,8 +14,18 @@ namespace winplat::spooler {
 namespace {
 
 std::string Show(const registry::ValueData& v) {
-  if (auto s = registry::AsString(v)) return "\"" + ToUtf8(*s) + "\"";
-  if (auto d = registry::AsDword(v)) return "dword:" + std::to_string(*d);
+  std::string text;
+  if (auto s = registry::AsString(v)) {
+    text = '"';
+    text += ToUtf8(*s);
+    text += '"';
+    return text;
+  }
+  if (auto d = registry::AsDword(v)) {
+    text = "dword:";
+    text += std::to_string(*d);
+    return text;
+  }
   std::ostringstream out;
   out << "hex(" << v.type << "):" << v.data.size() << " bytes";
   return out.str();

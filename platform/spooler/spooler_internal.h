@@ -91,6 +91,10 @@ HANDLE AddPrinterAsSystem(const PRINTER_INFO_2W* info);
 
 // Deletes the printer when it is marked for deletion and neither handles nor jobs hold it.
 void FinishPendingDeletion(const std::u16string& printer);
+// The fixed size of a printer record of the level (the same in both character sets); 0 for a
+// level the spooler does not know.
+DWORD PrinterInfoSize(DWORD level);
+
 // Deletes the printer's key and what refers to it by name (the default printer).
 LONG RemovePrinter(const std::u16string& name);
 
@@ -292,6 +296,10 @@ bool DriverNamesLanguageMonitor(std::u16string_view name);
 
 // A wide string of a record laid out again in the machine's ANSI code page (null stays null).
 inline LPSTR Narrow(RecordPacker& pack, LPCWSTR text) { return text ? pack.Ansi(WideView(text)) : nullptr; }
+// The same as a converter for the record copies that take one (`text` of CopyPrinterInfo2).
+inline auto Narrower(RecordPacker& pack) {
+  return [&pack](LPCWSTR text) { return Narrow(pack, text); };
+}
 
 // The values of a printer-data key (null: the default key) in the registry's order; a Win32
 // status, ERROR_FILE_NOT_FOUND when the key does not exist.

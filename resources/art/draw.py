@@ -12,11 +12,12 @@ showing around the stacks.
 import math
 import os
 import random
-import struct
 import sys
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+
+import bmp  # noqa: E402
 
 # The 16 colours of the standard Windows palette.
 PALETTE16 = [
@@ -214,61 +215,11 @@ def icon_letter(turned):
 # File formats.
 
 def bmp_bytes(canvas, bits, palette):
-    stride = (canvas.width * bits + 31) // 32 * 4
-    rows = []
-    for y in range(canvas.height - 1, -1, -1):  # bottom-up
-        row = bytearray(stride)
-        for x, v in enumerate(canvas.pixels[y]):
-            if bits == 8:
-                row[x] = v
-            else:
-                row[x // 2] |= v << 4 if x % 2 == 0 else v
-        rows.append(bytes(row))
-    bits_data = b"".join(rows)
-    colors = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
-    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, bits, 0, len(bits_data),
-                       3780, 3780, len(palette), 0)
-    offset = 14 + len(info) + len(colors)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(bits_data), 0, 0, offset)
-    return header + info + colors + bits_data
+    return bmp.bmp_file(canvas.pixels, bits, palette, pixels_per_metre=3780)
 
 
 def ico_bytes(canvas):
-    xor = bytearray()
-    mask = bytearray()
-    for y in range(31, -1, -1):
-        row = bytearray(16)
-        mrow = bytearray(4)
-        for x in range(32):
-            v = canvas.pixels[y][x]
-            if v is None:
-                mrow[x // 8] |= 0x80 >> (x % 8)
-                v = 0
-            row[x // 2] |= v << 4 if x % 2 == 0 else v
-        xor += row
-        mask += mrow
-    colors = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE16)
-    info = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 4, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + colors + bytes(xor) + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 32, 32, 16, 0, 1, 4, len(image), 22)
-    return directory + image
-
-
-def png_bytes(rgb_rows, scale):
-    height, width = len(rgb_rows), len(rgb_rows[0])
-    raw = bytearray()
-    for row in rgb_rows:
-        line = bytearray()
-        for r, g, b in row:
-            line += bytes((r, g, b)) * scale
-        for _ in range(scale):
-            raw += b"\x00" + line
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    ihdr = struct.pack(">IIBBBBB", width * scale, height * scale, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    return bmp.ico_file(canvas.pixels, PALETTE16)
 
 
 def write(name, data):
@@ -301,10 +252,9 @@ def main(argv):
                                          for row in canvas.pixels]
 
     if preview:
-        os.makedirs(preview, exist_ok=True)
         for name, rows in pictures.items():
-            with open(os.path.join(preview, name.replace(".", "_") + ".png"), "wb") as f:
-                f.write(png_bytes(rows, 2 if name == "photo.bmp" else 4))
+            bmp.write_png_preview(os.path.join(preview, name.replace(".", "_") + ".png"), rows,
+                                  2 if name == "photo.bmp" else 4)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,12 @@ their states, the three dialog backgrounds, the badge and the information page's
 """
 
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+
+import bmp  # noqa: E402
 
 PALETTE16 = [
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
@@ -97,43 +100,16 @@ class Canvas:
             _ = h
 
 
-def dib(canvas, bpp):
-    """BITMAPINFOHEADER, palette and bottom-up rows."""
-    colours = [(0, 0, 0), (255, 255, 255)] if bpp == 1 else PALETTE16
-    stride = (canvas.width * bpp + 31) // 32 * 4
-    rows = []
-    for y in range(canvas.height - 1, -1, -1):
-        row = bytearray(stride)
-        for x, v in enumerate(canvas.pixels[y]):
-            if bpp == 4:
-                row[x // 2] |= v << (0 if x % 2 else 4)
-            elif v:
-                row[x // 8] |= 0x80 >> (x % 8)
-        rows.append(bytes(row))
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
-    return colours, stride, palette, b"".join(rows)
-
-
 def write_bmp(name, canvas, bpp=4):
-    colours, stride, palette, bits = dib(canvas, bpp)
-    header = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, bpp, 0, len(bits), 2835, 2835,
-                         len(colours), 0)
-    offset = 14 + len(header) + len(palette)
+    palette = [(0, 0, 0), (255, 255, 255)] if bpp == 1 else PALETTE16
     with open(os.path.join(HERE, name), "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", offset + len(bits), 0, 0, offset) + header + palette + bits)
+        f.write(bmp.bmp_file(canvas.pixels, bpp, palette))
 
 
 def write_ico(name, canvas):
     """An opaque 16-colour icon: the AND mask is all clear."""
-    colours, stride, palette, bits = dib(canvas, 4)
-    mask_stride = (canvas.width + 31) // 32 * 4
-    mask = bytes(mask_stride * canvas.height)
-    header = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height * 2, 1, 4, 0, len(bits) + len(mask), 0, 0,
-                         16, 0)
-    image = header + palette + bits + mask
-    entry = struct.pack("<BBBBHHII", canvas.width, canvas.height, 16, 0, 1, 4, len(image), 6 + 16)
     with open(os.path.join(HERE, name), "wb") as f:
-        f.write(struct.pack("<HHH", 0, 1, 1) + entry + image)
+        f.write(bmp.ico_file(canvas.pixels, PALETTE16, colours_used=16))
 
 
 # ---- Step pictures ---------------------------------------------------------------------------

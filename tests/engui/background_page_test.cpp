@@ -188,7 +188,12 @@ TEST_F(BackgroundPage, RemovingAnItemRenumbersTheSectionsWhenThePageIsLeft) {
 
 TEST_F(BackgroundPage, NewIsOfferedOnlyWhileASlotIsFree) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 19; ++i) names.push_back("W" + std::to_string(i < 10 ? 0 : 1) + std::to_string(i % 10));
+  for (int i = 1; i <= 19; ++i) {
+    std::string name = "W";
+    name += std::to_string(i / 10);
+    name += std::to_string(i % 10);
+    names.push_back(name);
+  }
   WriteListFile(ListOf(names));
   OpenPage([&](Robot& sheet, Robot& p) {
     HWND page = p.Window();

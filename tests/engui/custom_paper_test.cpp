@@ -154,7 +154,11 @@ TEST_F(CustomPaperTest, SavingAnExistingNameAsksAndKeepsTheSpoolersSizeWhenRefus
 }
 
 TEST_F(CustomPaperTest, AFullListTakesNoNewFormAndAFailedAddChangesNothing) {
-  for (int i = 0; i < 20; ++i) AddSpoolerForm(u"F" + winplat::FromUtf8(std::to_string(i)), 1000 + i, 2000);
+  for (int i = 0; i < 20; ++i) {
+    std::u16string name = u"F";
+    name += winplat::FromUtf8(std::to_string(i));
+    AddSpoolerForm(name, 1000 + i, 2000);
+  }
   CreatePage();
   winplat::user::testing::ClearRecords();
   RunCustomDialog([&](Robot& d) {

@@ -12,6 +12,13 @@ using namespace enguitest;
 
 namespace {
 
+// "W1", "W2", ...: the names of numbered items.
+std::string ItemName(int n) {
+  std::string name = "W";
+  name += std::to_string(n);
+  return name;
+}
+
 class WatermarkListFile : public BackgroundTest {
  protected:
   static WATERMARK Item(const char16_t* name, const char16_t* text, WORD grey = 40, const char16_t* face = u"Arial") {
@@ -127,7 +134,7 @@ TEST_F(WatermarkListFile, TheReaderKeepsEveryFieldWithinItsRange) {
 
 TEST_F(WatermarkListFile, TheCountOfItemsStaysWithinTheTwentySlots) {
   std::string nineteen;
-  for (int n = 1; n <= 25; ++n) nineteen += ItemSection(n, "W" + std::to_string(n), "|0|T|40|Arial|72|0|0|0|0|3|45");
+  for (int n = 1; n <= 25; ++n) nineteen += ItemSection(n, ItemName(n), "|0|T|40|Arial|72|0|0|0|0|3|45");
   struct Case {
     const char* count;  // null: no [Watermarks] section
     int items;          // besides item 0
@@ -139,7 +146,7 @@ TEST_F(WatermarkListFile, TheCountOfItemsStaysWithinTheTwentySlots) {
     EXPECT_EQ(WatermarkCount, c.items + 1);
     auto chain = Chain();
     ASSERT_EQ(chain.size(), static_cast<size_t>(c.items));
-    for (int i = 0; i < c.items; ++i) EXPECT_EQ(std::u16string(chain[static_cast<size_t>(i)].Name), winplat::FromUtf8("W" + std::to_string(i + 1)));
+    for (int i = 0; i < c.items; ++i) EXPECT_EQ(std::u16string(chain[static_cast<size_t>(i)].Name), winplat::FromUtf8(ItemName(i + 1)));
     // With every slot used an added item is dropped; the chain stays within the slots.
     if (c.items == 19) {
       WATERMARK extra = Item(u"extra", u"extra");

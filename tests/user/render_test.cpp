@@ -5,6 +5,7 @@
 
 #include <rvpng/png_writer.h>
 #include <win/test_robot.h>
+#include <winplat/user/message_box_render.h>
 #include <winplat/user/user_window.h>
 
 #include <cstring>
@@ -218,6 +219,126 @@ TEST_F(Rendering, TheSongPreviewDialogRendersWhereItsTemplatePutsIt) {
   }
   EXPECT_GT(rowsWithInk, 2 * 9);  // more than one line of ideographs
   DestroyWindow(d);
+}
+
+// A dialog that closes over another leaves it as it was: what it covered waits for a paint,
+// erased, with the controls under it, also those of a child dialog (a page), and the focus
+// goes back where it was.
+TEST_F(Rendering, WhatAClosedDialogCoveredPaintsAgainWhole) {
+  enum class Beneath { Dialog, HostWithPage };
+  enum class Ends { ModalEscape, Destroyed, Hidden };
+  struct Case {
+    const char* name;
+    Beneath beneath;
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"modal dialog over a dialog, Esc", Beneath::Dialog, Ends::ModalEscape},
+      {"modal dialog over a page in its host, Esc", Beneath::HostWithPage, Ends::ModalEscape},
+      {"modeless popup over a dialog, destroyed", Beneath::Dialog, Ends::Destroyed},
+      {"modeless popup over a page in its host, hidden", Beneath::HostWithPage, Ends::Hidden},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool host = c.beneath == Beneath::HostWithPage;
+    HWND d = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(host ? IDD_HOST : IDD_SETTINGS), nullptr, LogDialogProc, 0);
+    ASSERT_TRUE(d);
+    HWND covered = GetDlgItem(d, IDC_NAME);
+    if (host) {
+      HWND page = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_PAGE), d, LogDialogProc, 0);
+      ASSERT_TRUE(page);
+      SetWindowPos(page, nullptr, 10, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      ShowWindow(page, SW_SHOW);
+      covered = GetDlgItem(page, IDC_PAGE_ONE);
+    }
+    SendDlgItemMessageW(d, IDC_PROGRESS, PBM_SETPOS, 60, 0);
+    ShowWindow(d, SW_SHOW);
+    win::test::Robot robot(d);
+    robot.Pump();
+    winplat::user::testing::Image before, after;
+    ASSERT_TRUE(robot.Render(&before));
+    HWND focus = GetFocus();
+    ASSERT_TRUE(focus);
+    RECT popupRect{};
+    if (c.ends == Ends::ModalEscape) {
+      robot.OnNextDialog([](win::test::Robot& r) { r.PressEscape(); });
+      EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CLASSIC), d, LogDialogProc, 0), IDCANCEL);
+    } else {
+      HWND popup = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_CLASSIC), d, LogDialogProc, 0);
+      ASSERT_TRUE(popup);
+      ShowWindow(popup, SW_SHOW);
+      robot.Pump();
+      GetWindowRect(popup, &popupRect);
+      if (c.ends == Ends::Destroyed) DestroyWindow(popup);
+      else ShowWindow(popup, SW_HIDE);
+    }
+    if (c.ends != Ends::ModalEscape) {
+      // Before any paint (the robot ends a modal dialog with its loop running, which paints):
+      // the dialog beneath waits for one over what the popup covered, and so does the
+      // control under it.
+      RECT update, want, client, both;
+      EXPECT_TRUE(GetUpdateRect(d, &update, FALSE));
+      MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&popupRect), 2);
+      GetClientRect(d, &client);
+      IntersectRect(&want, &popupRect, &client);
+      IntersectRect(&both, &update, &want);
+      EXPECT_TRUE(EqualRect(&both, &want));
+      EXPECT_TRUE(GetUpdateRect(covered, nullptr, FALSE));
+    }
+    robot.Pump();
+    EXPECT_EQ(GetFocus(), focus);
+    ASSERT_TRUE(robot.Render(&after));
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    size_t changed = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+    EXPECT_EQ(changed, 0u);
+    if (host && c.ends == Ends::ModalEscape) WritePng(after, (rvtest::BuildDir() / "user_host_after_modal.png").string());
+    DestroyWindow(d);
+  }
+}
+
+// A message box shows its type's system icon at the top left with the text beside it; a box
+// without an icon type keeps its text at the left.
+TEST_F(Rendering, AMessageBoxShowsTheIconOfItsType) {
+  struct Case {
+    const char* name;
+    UINT icon;
+    POINT probe;      // a point of the icon, off its mark
+    uint32_t colour;  // the icon's colour there, 0 for none
+  };
+  const Case cases[] = {
+      {"stop", MB_ICONSTOP, {5, 15}, 0xFF0000u},
+      {"question", MB_ICONQUESTION, {5, 15}, 0x0000FFu},
+      {"warning", MB_ICONWARNING, {12, 20}, 0xFFFF00u},
+      {"information", MB_ICONINFORMATION, {5, 15}, 0x0000C0u},
+      {"none", 0, {12, 20}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    winplat::user::testing::MessageBoxRecord box;
+    box.text = u"The printer is not ready.";
+    box.caption = u"Printer";
+    box.type = MB_OK | c.icon;
+    winplat::user::testing::Image img;
+    ASSERT_TRUE(winplat::user::testing::RenderMessageBox(box, &img));
+    if (c.icon == MB_ICONWARNING) WritePng(img, (rvtest::BuildDir() / "user_message_box_warning.png").string());
+    // The client area starts below the caption and inside the frame.
+    const int left = GetSystemMetrics(SM_CXDLGFRAME), top = left + GetSystemMetrics(SM_CYCAPTION);
+    const int icon = GetSystemMetrics(SM_CXICON), margin = 12;
+    // Where an icon goes: its own colour, else the face.
+    uint32_t atIcon = img.At(left + margin + c.probe.x, top + margin + c.probe.y);
+    if (c.colour) EXPECT_EQ(atIcon, c.colour);
+    else EXPECT_EQ(atIcon, 0xC0C0C0u);
+    // The first column with ink of text lies right of the icon when there is one.
+    int firstInk = -1;
+    for (int x = left + margin + (c.colour ? icon + 2 : 0); x < img.width && firstInk < 0; ++x)
+      for (int y = top + margin; y < top + margin + icon && firstInk < 0; ++y)
+        if (Dark(img.At(x, y))) firstInk = x;
+    ASSERT_GE(firstInk, 0);
+    if (c.colour) EXPECT_GT(firstInk, left + margin + icon + margin / 2);
+    else EXPECT_LT(firstInk, left + margin + 10);
+  }
 }
 
 }  // namespace

@@ -70,14 +70,6 @@ void PictureCustomPapers(win::test::Robot& sheet, const SheetRequest& request, s
     return;
   }
   if (!error->empty()) return;
-  // The page shown afresh: once the dialog has gone, the window layer repaints only the
-  // controls that changed, over a sheet it has cleared. The manual tray takes every size,
-  // so the page can be left.
-  const int sourceList = 114;
-  if (!page.Select(sourceList, u"手动纸盒") || !sheet.SelectTab(0) || !sheet.SelectTab(paperPage)) {
-    *error = "the Paper page could not be shown again";
-    return;
-  }
   WritePicture(sheet, request.folder / "document-2-paper-after.png", written, error);
 }
 

@@ -1,7 +1,7 @@
 // Opens a printer's document or device property sheet, shows each page in turn, renders the
 // sheet and writes it as <folder>/<document|device>-<n>-<page title>.png, then cancels.
 // With custom papers, the custom paper dialog follows as document-2-paper-custom.png and the
-// Paper page with the last of them and the manual tray chosen as document-2-paper-after.png.
+// Paper page with the last of them chosen as document-2-paper-after.png.
 #pragma once
 
 #include <win/windows.h>

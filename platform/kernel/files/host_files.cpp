@@ -52,8 +52,11 @@ bool WriteAll(int fd, const char* p, size_t n, int* err) {
 
 // A temporary name beside `file` that no other process uses.
 std::filesystem::path TempBeside(const std::filesystem::path& file) {
+  std::string suffix = ".";
+  suffix += std::to_string(getpid());
+  suffix += ".tmp";
   auto temp = file;
-  temp += "." + std::to_string(getpid()) + ".tmp";
+  temp += suffix;
   return temp;
 }
 

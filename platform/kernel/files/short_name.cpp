@@ -37,7 +37,7 @@ void Basis(std::u16string_view name, std::u16string* base, std::u16string* ext) 
   };
   *base = fold(b, 6);
   *ext = fold(e, 3);
-  if (base->empty()) *base = u"_";
+  if (base->empty()) base->push_back(u'_');
 }
 
 bool Exists(const std::filesystem::path& p) {
@@ -73,9 +73,14 @@ void AssignFolder(Tables& tables, const std::filesystem::path& dir) {
     std::u16string base, ext;
     Basis(FromUtf8(leaf), &base, &ext);
     for (unsigned n = 1; n < 1000000; ++n) {
-      std::u16string tail = u"~" + FromUtf8(std::to_string(n));
-      std::u16string candidate = base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
-      if (!ext.empty()) candidate += u"." + ext;
+      std::u16string tail = u"~";
+      tail += FromUtf8(std::to_string(n));
+      std::u16string candidate = base.substr(0, std::min(base.size(), 8 - tail.size()));
+      candidate += tail;
+      if (!ext.empty()) {
+        candidate += u'.';
+        candidate += ext;
+      }
       if (taken.insert(candidate).second) {
         rows.push_back({key, leaf, ToUtf8(candidate)});
         break;

@@ -44,9 +44,12 @@ void DumpFiles(std::ostream& out) {
     if (!drive.is_directory() || name.size() != 1 || !std::isalpha(static_cast<unsigned char>(name[0]))) continue;
     for (auto it = std::filesystem::recursive_directory_iterator(drive.path(), ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      auto rel = it->path().lexically_relative(root).string();
+      const std::string path = it->path().lexically_relative(root).string();
+      // "c/windows" becomes "c:\windows"; appended, as GCC 12 at -O3 takes an insert for an overlap.
+      std::string rel(path, 0, 1);
+      rel += ':';
+      rel.append(path, 1, std::string::npos);
       std::replace(rel.begin(), rel.end(), '/', '\\');
-      rel.insert(1, ":");
       std::string upper = rel;
       for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (it->is_directory()) rows.emplace_back(upper, rel + "\\");

@@ -72,7 +72,11 @@ std::mutex& SyncLock() {
   return *lock;
 }
 
-std::string Waitable::Key() const { return "@" + std::to_string(reinterpret_cast<uintptr_t>(this)); }
+std::string Waitable::Key() const {
+  std::string key = "@";
+  key += std::to_string(reinterpret_cast<uintptr_t>(this));
+  return key;
+}
 
 std::shared_ptr<Waitable> LookupWaitable(HANDLE handle) {
   uint32_t id = HandleId(handle);

@@ -119,7 +119,7 @@ bool Value(const LocaleData& d, DWORD type, std::string* out) {
       *out = d.countryRow ? d.countryRow->iso3166 : "";
       return true;
     case LOCALE_IMEASURE:
-      *out = d.country == 1 ? "1" : "0";  // only the United States measures in inches
+      out->assign(1, d.country == 1 ? '1' : '0');  // only the United States measures in inches
       return true;
     case LOCALE_IDEFAULTANSICODEPAGE:
       *out = dec(d.ansiCodePage);

@@ -27,6 +27,7 @@ struct DialogState : ControlState {
   SIZE units{6, 13};
   HWND savedFocus = nullptr;
   WORD defId = 0;  // DM_SETDEFID's, or the template's BS_DEFPUSHBUTTON; 0 for none
+  HWND disabledOwner = nullptr;  // the owner a modal dialog disabled, enabled again as it ends
   ~DialogState() override {
     if (ownFont && font) DeleteObject(font);
   }
@@ -357,13 +358,22 @@ HWND CreateIndirect(HINSTANCE instance, const BYTE* data, size_t size, HWND owne
 // Templates handed over in memory carry no size: they are read up to a generous bound.
 constexpr size_t kIndirectLimit = 1 << 20;
 
+void EnableOwner(DialogState& s) {
+  HWND owner = s.disabledOwner;
+  s.disabledOwner = nullptr;
+  if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+}
+
 INT_PTR RunModal(HWND dlg, HWND owner) {
   if (!dlg) return -1;
   auto* s = StateOf(dlg);
   // The dialog is owned by the owner's top-level window, and that is what it disables.
   owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  if (owner && IsWindowEnabled(owner)) {
+    EnableWindow(owner, FALSE);
+    s->disabledOwner = owner;
+  }
+  const HWND disabledOwner = s->disabledOwner;
   if (!s->ended) {
     if (!IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOWNORMAL);
     std::function<void(HWND)> script;
@@ -393,7 +403,8 @@ INT_PTR RunModal(HWND dlg, HWND owner) {
     }
   }
   INT_PTR result = IsWindow(dlg) ? StateOf(dlg)->result : 0;
-  if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (IsWindow(dlg)) EnableOwner(*StateOf(dlg));
+  else if (disabledOwner && IsWindow(disabledOwner)) EnableWindow(disabledOwner, TRUE);
   if (IsWindow(dlg)) DestroyWindow(dlg);
   if (owner && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
   if (quit) PostQuitMessage(quitCode);
@@ -457,6 +468,9 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
   s->ended = true;
   s->result = result;
   if (s->modal) {
+    // The owner takes its input back before the dialog hides, so activation and the focus
+    // return to it.
+    EnableOwner(*s);
     ShowWindow(dialog, SW_HIDE);
     // Wake the modal loop.
     PostMessageW(dialog, WM_NULL, 0, 0);

@@ -37,6 +37,17 @@ std::vector<Button> ButtonsOf(UINT type, bool chinese) {
   }
 }
 
+// The system icon a box of this type shows at its left, if any.
+LPCWSTR IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return MAKEINTRESOURCEW(32513);
+    case MB_ICONQUESTION: return MAKEINTRESOURCEW(32514);
+    case MB_ICONEXCLAMATION: return MAKEINTRESOURCEW(32515);
+    case MB_ICONASTERISK: return MAKEINTRESOURCEW(32516);
+    default: return nullptr;
+  }
+}
+
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 }  // namespace
@@ -66,9 +77,15 @@ bool RenderMessageBox(const MessageBoxRecord& box, Image* out) {
   SelectObject(dc, old);
   DeleteDC(dc);
 
+  // An icon sits at the top left, the text beside it, centred on it when it is shorter.
+  HICON icon = IconOf(box.type) ? LoadIconW(nullptr, IconOf(box.type)) : nullptr;
+  const int iconSize = icon ? GetSystemMetrics(SM_CYICON) : 0;
+  const int textLeft = margin + 3 + (icon ? iconSize + margin : 0);
+  int textTop = margin + 4;
+  if (icon && text.bottom < iconSize) textTop = margin + (iconSize - static_cast<int>(text.bottom)) / 2;
   int row = static_cast<int>(buttons.size()) * buttonWidth + (static_cast<int>(buttons.size()) - 1) * gap;
-  int width = std::max(static_cast<int>(text.right) + 2 * margin + 6, row + 2 * margin);
-  int textTop = margin + 4, buttonsTop = textTop + static_cast<int>(text.bottom) + margin + 4;
+  int width = std::max(textLeft + static_cast<int>(text.right) + margin + 3, row + 2 * margin);
+  int buttonsTop = std::max(textTop + static_cast<int>(text.bottom), margin + iconSize) + margin + 4;
   int height = buttonsTop + buttonHeight + margin;
 
   DLGTEMPLATE tmpl[2] = {};  // room for the empty menu, class and title after the record
@@ -83,7 +100,12 @@ bool RenderMessageBox(const MessageBoxRecord& box, Image* out) {
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
   SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOMOVE);
-  HWND label = CreateWindowExW(0, u"STATIC", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, margin + 3,
+  if (icon) {
+    HWND picture = CreateWindowExW(0, u"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin, iconSize,
+                                   iconSize, window, nullptr, nullptr, nullptr);
+    SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  }
+  HWND label = CreateWindowExW(0, u"STATIC", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, textLeft,
                                textTop, text.right, text.bottom, window, nullptr, nullptr, nullptr);
   SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   size_t def = (box.type & MB_DEFMASK) >> 8;

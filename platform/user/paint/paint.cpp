@@ -294,6 +294,51 @@ void PaintTree(HWND top, bool all) {
   }
 }
 
+void InvalidateArea(HWND hwnd, const RECT* rect, bool erase) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  InvalidateWindow(hwnd, rect, erase, false);
+  // Without WS_CLIPCHILDREN the parent paints over its children, so the children in its
+  // update area (one rectangle, which may have grown past `rect`) paint again on top.
+  if (w->style & WS_CLIPCHILDREN) return;
+  RECT area;
+  {
+    std::lock_guard lock(UserLock());
+    if (!w->invalid) return;
+    area = w->invalidRect;
+  }
+  for (HWND c : ChildrenOf(hwnd)) {
+    RECT cr, both;
+    if (!IsWindowVisible(c) || !GetWindowRect(c, &cr)) continue;
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&cr), 2);
+    if (IntersectRect(&both, &cr, &area)) InvalidateWindow(c, nullptr, erase, true);
+  }
+}
+
+void ExposeCovered(HWND hwnd) {
+  auto gone = FindWindowObject(hwnd);
+  if (!gone || gone->parent || !(gone->style & WS_VISIBLE)) return;
+  const RECT cover = gone->rect;
+  for (HWND t : TopLevelWindows()) {
+    auto w = FindWindowObject(t);
+    if (!w || t == hwnd || w->destroying || !(w->style & WS_VISIBLE)) continue;
+    RECT covered;
+    if (!IntersectRect(&covered, &cover, &w->rect)) continue;
+    RECT c = ClientRectInWindow(*w);
+    POINT origin{w->rect.left + c.left, w->rect.top + c.top};
+    RECT client{origin.x, origin.y, origin.x + c.right - c.left, origin.y + c.bottom - c.top};
+    RECT inside;
+    bool frameToo = !IntersectRect(&inside, &covered, &client) || !EqualRect(&inside, &covered);
+    if (frameToo) {
+      std::lock_guard lock(UserLock());
+      w->frameNeeded = true;
+    }
+    if (inside.right <= inside.left) continue;
+    OffsetRect(&inside, -origin.x, -origin.y);
+    InvalidateArea(t, &inside, true);
+  }
+}
+
 }  // namespace winplat::user
 
 DWORD WINAPI GetSysColor(int index) {
@@ -307,24 +352,8 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     for (HWND t : TopLevelWindows()) InvalidateWindow(t, nullptr, erase != FALSE, true);
     return TRUE;
   }
-  auto w = FindWindowObject(hwnd);
-  if (!w) return FALSE;
-  InvalidateWindow(hwnd, rect, erase != FALSE, false);
-  // Without WS_CLIPCHILDREN the parent paints over its children, so the children in its
-  // update area (one rectangle, which may have grown past `rect`) paint again on top.
-  if (!(w->style & WS_CLIPCHILDREN)) {
-    RECT area;
-    {
-      std::lock_guard lock(UserLock());
-      area = w->invalidRect;
-    }
-    for (HWND c : ChildrenOf(hwnd)) {
-      RECT cr, both;
-      if (!IsWindowVisible(c) || !GetWindowRect(c, &cr)) continue;
-      MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&cr), 2);
-      if (IntersectRect(&both, &cr, &area)) InvalidateWindow(c, nullptr, erase != FALSE, true);
-    }
-  }
+  if (!FindWindowObject(hwnd)) return FALSE;
+  InvalidateArea(hwnd, rect, erase != FALSE);
   return TRUE;
 }
 

@@ -10,6 +10,14 @@ namespace winplat::user {
 // for an erase, parents before children.
 void EraseExposed(HWND hwnd);
 
+// InvalidateRect's work: the area of `hwnd` (all of it for null), and the children its
+// erase would paint over.
+void InvalidateArea(HWND hwnd, const RECT* rect, bool erase);
+
+// A visible top-level window about to be hidden or destroyed: what it covered of the other
+// top-level windows waits for a paint there, erased, with the controls under it.
+void ExposeCovered(HWND hwnd);
+
 // The solid triangle of an arrow button, centred in `rect`.
 enum class ArrowDirection { Up, Down, Left, Right };
 void DrawArrowGlyph(HDC hdc, const RECT& rect, ArrowDirection direction, COLORREF color);

@@ -5,6 +5,8 @@
 #include <winplat/user/user_remote.h>
 #include <winplat/user/user_window.h>
 
+#include "../paint/paint_helpers.h"
+
 #include <win/system.h>
 
 #include <algorithm>
@@ -322,6 +324,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
     Send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(w->id)), reinterpret_cast<LPARAM>(hwnd));
   if (!IsWindow(hwnd)) return TRUE;
+  ExposeCovered(hwnd);
   // Owned windows go first.
   for (HWND top : TopLevelWindows()) {
     auto o = FindWindowObject(top);
@@ -758,30 +761,36 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   return SetLongCore(hwnd, index, value, false, sizeof(LONG_PTR));
 }
 
+namespace {
+
+// A property's name as the window keeps it: an atom as "#N", any other name upcased.
+std::u16string PropKey(LPCWSTR name) {
+  if (!IS_INTRESOURCE(name)) return Upcase(std::u16string(WideView(name)));
+  std::u16string key = u"#";
+  key += FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(name)));
+  return key;
+}
+
+}  // namespace
+
 BOOL WINAPI SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
   auto w = FindWindowObject(hwnd);
   if (!w || !name) return FALSE;
-  std::u16string key = IS_INTRESOURCE(name) ? u"#" + FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(name)))
-                                            : std::u16string(WideView(name));
-  w->props[Upcase(key)] = data;
+  w->props[PropKey(name)] = data;
   return TRUE;
 }
 
 HANDLE WINAPI GetPropW(HWND hwnd, LPCWSTR name) {
   auto w = FindWindowObject(hwnd);
   if (!w || !name) return nullptr;
-  std::u16string key = IS_INTRESOURCE(name) ? u"#" + FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(name)))
-                                            : std::u16string(WideView(name));
-  auto it = w->props.find(Upcase(key));
+  auto it = w->props.find(PropKey(name));
   return it == w->props.end() ? nullptr : it->second;
 }
 
 HANDLE WINAPI RemovePropW(HWND hwnd, LPCWSTR name) {
   auto w = FindWindowObject(hwnd);
   if (!w || !name) return nullptr;
-  std::u16string key = IS_INTRESOURCE(name) ? u"#" + FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(name)))
-                                            : std::u16string(WideView(name));
-  auto it = w->props.find(Upcase(key));
+  auto it = w->props.find(PropKey(name));
   if (it == w->props.end()) return nullptr;
   HANDLE h = it->second;
   w->props.erase(it);

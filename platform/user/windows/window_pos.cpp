@@ -37,6 +37,12 @@ void MoveInZOrder(HWND hwnd, HWND after) {
   else if (after == HWND_NOTOPMOST) w->topmost = false;
 }
 
+// A control shows whether it is enabled; a top-level window looks the same either way (a
+// modal dialog's owner is not repainted when it is disabled and enabled again).
+void RepaintEnabled(HWND hwnd) {
+  if (ParentOf(hwnd)) InvalidateArea(hwnd, nullptr, true);
+}
+
 }  // namespace
 
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -61,7 +67,10 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
   w->rect = RECT{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
   if (!(flags & SWP_NOZORDER)) MoveInZOrder(hwnd, pos.hwndInsertAfter);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
-  if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+  if (flags & SWP_HIDEWINDOW) {
+    ExposeCovered(hwnd);
+    w->style &= ~WS_VISIBLE;
+  }
   if (!sized) pos.flags |= SWP_NOSIZE;
   if (!moved) pos.flags |= SWP_NOMOVE;
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -91,6 +100,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
   if (show != was) {
     Send(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (!IsWindow(hwnd)) return was;
+    if (!show) ExposeCovered(hwnd);
     if (show) w->style |= WS_VISIBLE;
     else w->style &= ~WS_VISIBLE;
     WINDOWPOS pos{hwnd, nullptr, w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
@@ -217,7 +227,7 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
   if (enable && wasDisabled) {
     w->style &= ~WS_DISABLED;
     Send(hwnd, WM_ENABLE, TRUE, 0);
-    InvalidateWindow(hwnd, nullptr, true, false);
+    RepaintEnabled(hwnd);
   } else if (!enable && !wasDisabled) {
     // A window losing its input loses the focus first; WM_CANCELMODE ends a drag.
     Send(hwnd, WM_CANCELMODE);
@@ -225,7 +235,7 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     HWND f = GetFocus();
     if (f && (f == hwnd || IsChild(hwnd, f))) SetFocusInternal(nullptr);
     Send(hwnd, WM_ENABLE, FALSE, 0);
-    InvalidateWindow(hwnd, nullptr, true, false);
+    RepaintEnabled(hwnd);
   }
   return wasDisabled ? TRUE : FALSE;
 }

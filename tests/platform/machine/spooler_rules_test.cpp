@@ -85,6 +85,48 @@ TEST_P(SpoolerRules, WinIniDeviceFollowsTheDefaultPrinter) {
   EXPECT_EQ(WinIniDevice(), "");
 }
 
+// A user without a default printer gets the next printer added, whoever adds it; a default
+// that exists stays.
+TEST_P(SpoolerRules, TheFirstPrinterAddedBecomesTheDefault) {
+  auto Default = [] {
+    char name[64] = {};
+    DWORD size = sizeof name;
+    return GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
+  };
+  // The fixture's printer was the machine's first.
+  EXPECT_EQ(Default(), "RV4400");
+  EXPECT_EQ(WinIniDevice(), "RV4400,winspool,LPT1:");
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* defaultAfter;
+    const char* winIniAfter;
+  };
+  auto add = [this](const char16_t* name, const char16_t* port, DWORD attributes) {
+    ASSERT_TRUE(AddModelPrinter(name, port, attributes)) << GetLastError();
+  };
+  auto remove = [this](const char16_t* name) {
+    HANDLE h = Open(name);
+    ASSERT_TRUE(DeletePrinter(h)) << GetLastError();
+    ClosePrinter(h);
+  };
+  const Step steps[] = {
+      {"a second printer leaves the default alone", [&] { add(u"Second", u"LPT2:", 0); }, "RV4400",
+       "RV4400,winspool,LPT1:"},
+      {"the default deleted: none is left", [&] { remove(u"RV4400"); }, "", ""},
+      {"the next printer added takes it", [&] { add(u"Third", u"LPT1:", 0); }, "Third", "Third,winspool,LPT1:"},
+      // 95/98 keep the default as a printer attribute; NT takes it from SetDefaultPrinter only.
+      {"a printer that asks for it", [&] { add(u"Fourth", u"LPT2:", PRINTER_ATTRIBUTE_DEFAULT); },
+       Nt() ? "Third" : "Fourth", Nt() ? "Third,winspool,LPT1:" : "Fourth,winspool,LPT2:"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(Default(), step.defaultAfter);
+    EXPECT_EQ(WinIniDevice(), step.winIniAfter);
+  }
+}
+
 TEST_P(SpoolerRules, APausedPrinterHoldsItsJobsUntilResumed) {
   HANDLE h = Open(u"RV4400");
   ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE));

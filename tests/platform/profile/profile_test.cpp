@@ -186,12 +186,16 @@ TEST_F(Profile, IntegersAreReadAsWindowsReadsThem) {
       {"42", 42},          {"  -7", static_cast<UINT>(-7)}, {"+5", 5}, {"0x1F", 31}, {"0X10", 16},
       {"12abc", 12},       {"abc", 0},  {"", 0},    {"\"8\"", 8},  {"4294967297", 1},
   };
+  auto key = [](size_t i) {
+    std::string k = "k";
+    k += std::to_string(i);
+    return k;
+  };
   std::string ini = "[N]\r\n";
-  for (size_t i = 0; i < std::size(cases); ++i) ini += "k" + std::to_string(i) + "=" + cases[i].first + "\r\n";
+  for (size_t i = 0; i < std::size(cases); ++i) ini += key(i) + "=" + cases[i].first + "\r\n";
   WriteHost("num.ini", ini);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    std::string key = "k" + std::to_string(i);
-    EXPECT_EQ(GetPrivateProfileIntA("N", key.c_str(), 99, "num.ini"), cases[i].second) << cases[i].first;
+    EXPECT_EQ(GetPrivateProfileIntA("N", key(i).c_str(), 99, "num.ini"), cases[i].second) << cases[i].first;
   }
   EXPECT_EQ(GetPrivateProfileIntW(u"N", u"absent", -3, u"num.ini"), static_cast<UINT>(-3));
 }

@@ -205,9 +205,10 @@ TEST_F(PrinterLifetimeTest, ADriverGoesOnlyWhenNoPrinterUsesIt) {
 TEST_F(PrinterLifetimeTest, TheDefaultPrinterIsTheUsersDeviceValue) {
   WCHAR name[64];
   DWORD size = 64;
-  EXPECT_FALSE(GetDefaultPrinterW(name, &size));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_TRUE(PrinterNames(PRINTER_ENUM_DEFAULT).empty());
+  // The machine's first printer became its default.
+  ASSERT_TRUE(GetDefaultPrinterW(name, &size));
+  EXPECT_EQ(std::u16string(name), u"RV4400");
+  EXPECT_EQ(PrinterNames(PRINTER_ENUM_DEFAULT), std::vector<std::u16string>{u"RV4400"});
   ASSERT_TRUE(AddModelPrinter(u"Second", u"LPT2:"));
 
   EXPECT_FALSE(SetDefaultPrinterA("Missing"));
@@ -230,6 +231,8 @@ TEST_F(PrinterLifetimeTest, TheDefaultPrinterIsTheUsersDeviceValue) {
   ClosePrinter(h);
   size = 64;
   EXPECT_FALSE(GetDefaultPrinterW(name, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(PrinterNames(PRINTER_ENUM_DEFAULT).empty());
   ASSERT_TRUE(SetDefaultPrinterW(u""));  // none: the first printer
   ASSERT_TRUE(GetDefaultPrinterW(name, &size));
   EXPECT_EQ(std::u16string(name), u"RV4400");

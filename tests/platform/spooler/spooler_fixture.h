@@ -52,13 +52,14 @@ class ModelPrinterTest : public rvtest::MachineTest {
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
   }
   // Adds a printer of the model driver on a port; the handle is closed.
-  bool AddModelPrinter(std::u16string name, std::u16string port) {
+  bool AddModelPrinter(std::u16string name, std::u16string port, DWORD attributes = 0) {
     std::u16string driver = u"Hadrel RV4400", processor = u"WinPrint";
     PRINTER_INFO_2W info = {};
     info.pPrinterName = name.data();
     info.pPortName = port.data();
     info.pDriverName = driver.data();
     info.pPrintProcessor = processor.data();
+    info.Attributes = attributes;
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (h) ClosePrinter(h);
     return h != nullptr;
