@@ -6,12 +6,15 @@
 #include <map>
 
 #include "jbig_pages.h"
+#include "text_pages.h"
 
 using namespace rvjbig;
 
 namespace {
 
 enum Kind { kText, kHalftone, kBlank };
+
+void EncodePage(benchmark::State& state, const Page& page);
 
 const Page& CachedPage(Kind kind, DWORD dpi) {
   static std::map<std::pair<int, DWORD>, Page> pages;
@@ -27,8 +30,18 @@ const Page& CachedPage(Kind kind, DWORD dpi) {
   return it->second;
 }
 
-void BM_JbigEncodePage(benchmark::State& state, Kind kind, DWORD dpi) {
-  const Page& page = CachedPage(kind, dpi);
+void BM_JbigEncodePage(benchmark::State& state, Kind kind, DWORD dpi) { EncodePage(state, CachedPage(kind, dpi)); }
+
+// A page set in one of the real faces, rendered once.
+void BM_JbigEncodeTextFace(benchmark::State& state, const char* face, DWORD dpi) {
+  static std::map<std::pair<std::string, DWORD>, Page> pages;
+  auto key = std::make_pair(std::string(face), dpi);
+  auto it = pages.find(key);
+  if (it == pages.end()) it = pages.emplace(key, RenderTextPage(*FindTextFace(face), dpi)).first;
+  EncodePage(state, it->second);
+}
+
+void EncodePage(benchmark::State& state, const Page& page) {
   // The driver's stripe height: 512 KiB of raster per stripe.
   const DWORD l0 = 524288 / page.rowBytes;
   std::vector<BYTE> out((SIZE_T)l0 * page.rowBytes * 2 + 1024);
@@ -54,6 +67,12 @@ void BM_JbigEncodePage(benchmark::State& state, Kind kind, DWORD dpi) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_JbigEncodePage, text_600, kText, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JbigEncodeTextFace, times11_600, "times11", 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JbigEncodeTextFace, times8_600, "times8", 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JbigEncodeTextFace, arial10_600, "arial10", 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JbigEncodeTextFace, arial14b_600, "arial14b", 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JbigEncodeTextFace, courier10_600, "courier10", 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JbigEncodeTextFace, times12i_600, "times12i", 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JbigEncodePage, halftone_600, kHalftone, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JbigEncodePage, blank_600, kBlank, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JbigEncodePage, text_1200, kText, 1200)->Unit(benchmark::kMillisecond);

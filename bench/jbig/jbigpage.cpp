@@ -1,15 +1,19 @@
-// Writes a benchmark page as a PBM: jbigpage text|halftone|blank DPI OUT.pbm
+// Writes a benchmark page as a PBM: jbigpage KIND DPI OUT.pbm, KIND one of text (made-up
+// glyphs), halftone, blank, or a real text face (times11, arial10, ...).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "jbig_bie.h"
+#include "text_pages.h"
 
 using namespace rvjbig;
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: jbigpage text|halftone|blank DPI OUT.pbm\n");
+    std::fprintf(stderr, "usage: jbigpage text|halftone|blank|FACE DPI OUT.pbm\nfaces:");
+    for (const TextFace& f : TextFaces()) std::fprintf(stderr, " %s", f.name);
+    std::fprintf(stderr, "\n");
     return 2;
   }
   DWORD dpi = (DWORD)std::atoi(argv[2]);
@@ -25,6 +29,8 @@ int main(int argc, char** argv) {
     page = HalftonePage(rowBytes, height, dpi);
   } else if (std::strcmp(argv[1], "blank") == 0) {
     page = WhitePage(rowBytes, height);
+  } else if (const TextFace* face = FindTextFace(argv[1])) {
+    page = RenderTextPage(*face, dpi);
   } else {
     std::fprintf(stderr, "jbigpage: unknown page kind %s\n", argv[1]);
     return 2;

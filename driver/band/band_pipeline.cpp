@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "band/band_pipeline.h"
+#include "band/band_worker.h"
 #include "nup/nup_compose.h"
 #include "spool/spool_file.h"
 #include "watermark/watermark.h"
@@ -103,6 +104,7 @@ DWORD BeginPage(PDEV* pdev) {
   pdev->JobFlags &= ~(JOB_TURN_180 | JOB_NUP_STREAMING);
   pdev->BandIndex = 0;
   ResetRotatedRows();
+  SettleBandWorker(pdev);
   DWORD beginOutput = 1;
   if (pdev->PagesPerSheet != 1) {
     if (pdev->Booklet) {
@@ -121,18 +123,23 @@ DWORD BeginPage(PDEV* pdev) {
 
 BOOL BeginPageOutput(PDEV* pdev) {
   ++pdev->PageNumber;
-  if (!pdev->SpoolPages) return WritePageHeader(pdev);
+  if (!pdev->SpoolPages) return BandWorkerOwns(pdev) ? QueuePageHeader(pdev) : WritePageHeader(pdev);
   if (!pdev->PageIndex) OpenSpoolFile(pdev);
   return BeginSpoolPage(pdev);
 }
 
-BOOL EndPageOutput(PDEV* pdev) { return pdev->SpoolPages ? EndSpoolPage(pdev) : WritePageEnd(pdev); }
+BOOL EndPageOutput(PDEV* pdev) {
+  if (pdev->SpoolPages) return EndSpoolPage(pdev);
+  return BandWorkerOwns(pdev) ? QueuePageEnd(pdev) : WritePageEnd(pdev);
+}
 
 void SendBandRows(PDEV* pdev, BAND_DESC* desc) {
   if (pdev->PagesPerSheet != 1)
     StoreNupBand(pdev, desc);
   else if (pdev->SpoolPages)
     SpoolBandData(pdev, desc);
+  else if (BandWorkerOwns(pdev))
+    QueueBandData(pdev, desc);
   else
     WriteBandData(pdev, desc);
 }

@@ -3,6 +3,7 @@
 #include "band/document_control.h"
 
 #include "band/band_pipeline.h"
+#include "band/band_worker.h"
 #include "enable/ddi_entries.h"
 #include "spool/spool_file.h"
 #include "watermark/watermark.h"
@@ -93,6 +94,7 @@ BOOL APIENTRY DrvSendPage(SURFOBJ* pso) {
 BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG) {
   PDEV* pdev = JobPDEV(pso);
   if (!pdev) return FALSE;
+  DrainBandWorker(pdev);
   if (pdev->PagesPerSheet != 1) FlushNup(pdev);
   if (pdev->OverlayBitmap) {
     GlobalFree(pdev->OverlayBitmap);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "enable/ddi_entries.h"
+#include "band/band_worker.h"
 #include "band/document_control.h"
 
 #ifndef QUERYESCSUPPORT
@@ -47,6 +48,8 @@ ULONG PassThrough(PDEV* pdev, ULONG cjIn, PVOID pvIn) {
     SetLastError(ERROR_INVALID_DATA);
     return 0;
   }
+  // After everything queued for the printer before it.
+  DrainBandWorker(pdev);
   DWORD written = 0;
   if (!WritePrinter(pdev->Printer, const_cast<BYTE*>(in + 2), count, &written) || written != count) return 0;
   return count;

@@ -1,6 +1,11 @@
 #include "band/rotate_strip.h"
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -63,9 +68,79 @@ void Rotate8x8CCW(const BYTE* source, LPBYTE target, DWORD sourceStep, DWORD tar
   }
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// 16 groups of 8 columns by 16 target pixels at once: the 16 source rows of the pixels are
+// loaded 16 bytes wide and transposed bytewise, so that one register holds a byte column's
+// 16 rows; each pmovmskb then takes one bit of all 16 rows, a target row's two bytes. The rows
+// are loaded in the order 7..0, 15..8 so that the mask comes out with the first pixel in the
+// top bit. firstColumn addresses the leftmost of the 16 byte columns in the row of pixel 0;
+// the row of pixel k lies k * step bytes from it. The column of a byte's top bit is target row
+// 8 j clockwise; counter-clockwise the columns and the groups come in reverse.
+inline void TurnBlock(const BYTE* firstColumn, long step, LPBYTE target, DWORD targetBytesPerRow, bool clockwise) {
+  __m128i a[16];
+  for (int i = 0; i < 16; ++i) {
+    const int pixel = i ^ 7;
+    a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstColumn + static_cast<long>(pixel) * step));
+  }
+  // Four rounds of interleaving row i with row i + 8 turn 16 rows of 16 bytes into 16
+  // columns of 16 rows.
+  for (int round = 0; round < 4; ++round) {
+    __m128i b[16];
+    for (int i = 0; i < 8; ++i) {
+      b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
+      b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
+    }
+    for (int i = 0; i < 16; ++i) a[i] = b[i];
+  }
+  for (int j = 0; j < 16; ++j) {
+    __m128i column = a[j];
+    for (int bit = 0; bit < 8; ++bit) {
+      // Lane 0 lands in the mask's low byte: the first of the two target bytes.
+      const uint16_t rows = static_cast<uint16_t>(_mm_movemask_epi8(column));
+      const BYTE bytes[2] = {static_cast<BYTE>(rows), static_cast<BYTE>(rows >> 8)};
+      const DWORD targetRow = clockwise ? 8 * j + bit : 8 * (15 - j) + 7 - bit;
+      std::memcpy(target + static_cast<size_t>(targetRow) * targetBytesPerRow, bytes, 2);
+      column = _mm_add_epi8(column, column);
+    }
+  }
+}
+
+}  // namespace
+#endif
+
 void RotateStrip(const BYTE* source, LPBYTE target, DWORD sourceBytesPerRow, DWORD targetBytesPerRow, DWORD h,
                  DWORD byteColumns, int direction) {
-  for (DWORD i = 0; i < byteColumns; ++i) {
+  DWORD done = 0;
+#if defined(__SSE2__)
+  // Blocks of 16 groups by 16 pixels; the last block overlaps the one before when the groups
+  // are not a multiple of 16 (it writes the same rows again), the last pixels go the scalar way.
+  const long step = direction > 0 ? -static_cast<long>(sourceBytesPerRow) : static_cast<long>(sourceBytesPerRow);
+  const DWORD pixels = h / 16 * 16;
+  if (pixels && byteColumns >= 16) {
+    // Across the strip first: the 16 source rows are read whole, from one cache line to the next.
+    for (DWORD k = 0; k < pixels; k += 16)
+      for (DWORD block = 0, end = 0; end < byteColumns; block = end + 16 <= byteColumns ? end : byteColumns - 16) {
+        const BYTE* first = direction > 0 ? source + block : source - block - 15;
+        LPBYTE t = target + 8 * static_cast<size_t>(block) * targetBytesPerRow;
+        TurnBlock(first + static_cast<long>(k) * step, step, t + k / 8, targetBytesPerRow, direction > 0);
+        end = block + 16;
+      }
+    done = byteColumns;
+    for (DWORD g = 0; g < byteColumns && pixels < h; ++g) {
+      const BYTE* column = (direction > 0 ? source + g : source - g) + static_cast<long>(pixels) * step;
+      LPBYTE rows = target + 8 * static_cast<size_t>(g) * targetBytesPerRow + pixels / 8;
+      if (direction > 0)
+        Rotate8x8CW(column, rows, sourceBytesPerRow, targetBytesPerRow, h - pixels);
+      else
+        Rotate8x8CCW(column, rows, sourceBytesPerRow, targetBytesPerRow, h - pixels);
+    }
+  }
+#endif
+  source += direction * static_cast<long>(done);
+  target += 8 * static_cast<size_t>(done) * targetBytesPerRow;
+  for (DWORD i = done; i < byteColumns; ++i) {
     if (direction > 0)
       Rotate8x8CW(source, target, sourceBytesPerRow, targetBytesPerRow, h);
     else

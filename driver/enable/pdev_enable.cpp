@@ -1,6 +1,7 @@
 // The PDEV's life: enabled per device context, completed with the engine's handle, freed
 // with everything it still owns.
 #include "enable/ddi_entries.h"
+#include "band/band_worker.h"
 #include "enable/pdev.h"
 #include "spool/spool_file.h"
 
@@ -62,6 +63,7 @@ void ReleasePDEVResources(PDEV* pdev) {
 VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   PDEV* pdev = reinterpret_cast<PDEV*>(dhpdev);
   if (!IsValidPDEV(pdev)) return;
+  DrainBandWorker(pdev);
   ReleaseSurfaces(pdev);
   ReleasePDEVResources(pdev);
   pdev->HeadMagic = pdev->TailMagic = 0;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "enable/ddi_entries.h"
+#include "band/band_worker.h"
 #include "enable/pdev.h"
 
 namespace {
@@ -30,6 +31,8 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     return FALSE;
   }
   if (!(old->JobFlags & JOB_DOC_STARTED)) return TRUE;
+  // The stream's state goes to the new PDEV as the worker leaves it.
+  DrainBandWorker(old);
 
   pdev->JobFlags |= JOB_DOC_STARTED | (old->JobFlags & (JOB_HEADER_SENT | JOB_PAGE_OPEN | JOB_NUP_STRIP_SET));
 

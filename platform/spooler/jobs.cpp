@@ -17,6 +17,8 @@
 #include <sstream>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "spooler_internal.h"
 
 namespace winplat::spooler {
@@ -104,6 +106,18 @@ std::optional<Job> LoadJob(const std::filesystem::path& file) {
 }
 
 std::optional<Job> LoadJob(DWORD id) { return LoadJob(RecordFile(id)); }
+
+}  // namespace
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+namespace {
 
 std::vector<Job> QueuedJobs(const std::u16string& printer) {
   std::vector<Job> jobs;
@@ -246,12 +260,20 @@ void CancelJob(Job& job) {
   SaveJob(job);  // when it cannot be marked, the writer's EndDoc still delivers it
 }
 
+// Forgets the handle's document; ERROR_SUCCESS, or what closing its spool file found.
+DWORD EndSpooling(PrinterHandle& printer) {
+  printer.jobId = 0;
+  printer.jobRecord.clear();
+  printer.recordSeen.reset();
+  return printer.spool.Close();
+}
+
 // The handle's open job, or null with the last error set.
 std::shared_ptr<PrinterHandle> SpoolingPrinter(HANDLE h) {
   auto printer = LookupPrinter(h);
   if (!printer) return nullptr;
   if (!printer->jobId || !LoadJob(printer->jobId)) {
-    printer->jobId = 0;
+    EndSpooling(*printer);
     SetLastError(ERROR_SPL_NO_STARTDOC);
     return nullptr;
   }
@@ -357,7 +379,10 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     job.submitted = static_cast<uint64_t>(std::time(nullptr));
     DWORD error = job.id ? winplat::ReplaceFileWithBytes(DataFile(job.id), "") : ERROR_NOT_ENOUGH_MEMORY;
     if (error == ERROR_SUCCESS) error = SaveJob(job);
+    // Open once for the whole document: every write appends to it.
+    if (error == ERROR_SUCCESS) error = printer->spool.Open(DataFile(job.id));
     if (error != ERROR_SUCCESS) {
+      printer->spool.Close();
       if (job.id) RemoveJob(job.id);
       SetLastError(error == ERROR_DISK_FULL || error == ERROR_NOT_ENOUGH_MEMORY ? error : ERROR_WRITE_FAULT);
       return 0;
@@ -365,6 +390,8 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   }
   printer->jobId = job.id;
   printer->lostWrite = 0;
+  printer->jobRecord = RecordFile(job.id);
+  printer->recordSeen.reset();
   return job.id;
 }
 
@@ -386,14 +413,25 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
 
 BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
   if (pcWritten) *pcWritten = 0;
-  auto printer = SpoolingPrinter(hPrinter);
+  auto printer = LookupPrinter(hPrinter);
   if (!printer) return FALSE;
+  if (!printer->jobId) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return FALSE;
+  }
+  // The job record is read again only when it changed since the last write (a cancel, a
+  // pause, a removal by another process); a document writes many times between changes.
+  auto stamp = StampOf(printer->jobRecord);
+  if (!stamp || stamp != printer->recordSeen) {
+    if (!SpoolingPrinter(hPrinter)) return FALSE;
+    auto job = LoadJob(printer->jobId);
+    printer->recordSeen = job && !(job->status & JOB_STATUS_DELETING) ? stamp : std::nullopt;
+  }
   if (!pcWritten || (cbBuf && !pBuf)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto job = LoadJob(printer->jobId);
-  if (!job || (job->status & JOB_STATUS_DELETING)) {
+  if (!printer->recordSeen) {
     SetLastError(ERROR_PRINT_CANCELLED);
     return FALSE;
   }
@@ -409,7 +447,7 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
       break;
   }
   // Nothing of a failed write stays in the spool file: the caller knows what it holds.
-  if (DWORD error = winplat::AppendToFile(DataFile(printer->jobId), pBuf, count)) {
+  if (DWORD error = printer->spool.Append(pBuf, count)) {
     // The writer may go on regardless; the job is then not whole and is never delivered as if it were.
     printer->lostWrite = error;
     SetLastError(error);
@@ -424,8 +462,9 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   if (!printer) return FALSE;
   SpoolerLock lock;
   auto job = LoadJob(printer->jobId);
-  printer->jobId = 0;
+  DWORD closed = EndSpooling(*printer);
   DWORD lost = std::exchange(printer->lostWrite, 0);
+  if (!lost) lost = closed;  // the last writes may only fail at the close
   if (!job) return FALSE;
   DWORD error = ERROR_SUCCESS;
   if (job->status & JOB_STATUS_DELETING) {
@@ -456,7 +495,7 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   if (!printer) return FALSE;
   SpoolerLock lock;
   RemoveJob(printer->jobId);
-  printer->jobId = 0;
+  EndSpooling(*printer);
   FinishPendingDeletion(printer->name);
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <win/windows.h>
+#include <winplat/files/host_files.h>
 #include <winplat/text/devmode_text.h>
 #include <winplat/machine/handles.h>
 #include <winplat/machine/registry_store.h>
@@ -43,6 +44,14 @@ class SpoolerLock {
   SpoolerLock& operator=(const SpoolerLock&) = delete;
 };
 
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+  uint64_t inode = 0, size = 0;
+  int64_t modified = 0, changed = 0;  // nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+
 struct PrinterHandle : HandleObject {
   HandleKind Kind() const override { return HandleKind::Printer; }
   bool server = false;  // also set for transceiver handles
@@ -51,6 +60,11 @@ struct PrinterHandle : HandleObject {
   ACCESS_MASK access = 0;
   DWORD jobId = 0;  // the document this handle is spooling, 0 when none
   DWORD lostWrite = 0;  // why the document is not whole (a write that failed), 0 when it is
+  // The document's spool file, open from StartDocPrinter to its end, and the job record as
+  // last read: a write reads the record again only when another call has changed it.
+  winplat::AppendFile spool;
+  std::filesystem::path jobRecord;
+  std::optional<FileStamp> recordSeen;
   std::u16string xcvMonitor, xcvPort;  // a transceiver handle's monitor (and port)
   bool CanAdminister() const;
   bool IsXcv() const { return !xcvMonitor.empty(); }

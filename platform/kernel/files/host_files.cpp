@@ -159,21 +159,51 @@ DWORD OverwriteFileInPlace(const std::filesystem::path& file, std::string_view b
 }
 
 DWORD AppendToFile(const std::filesystem::path& file, const void* data, size_t size) {
-  int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return ErrnoToWin(errno);
+  AppendFile out;
+  if (DWORD error = out.Open(file)) return error;
+  long long before = out.Size();
+  if (DWORD error = out.Append(data, size)) return error;
+  DWORD error = out.Close();
+  // A close that fails may have lost what was written: none of it stays.
+  if (error != ERROR_SUCCESS && truncate(file.c_str(), static_cast<off_t>(before)) != 0) error = ErrnoToWin(errno);
+  return error;
+}
+
+AppendFile::~AppendFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+DWORD AppendFile::Open(const std::filesystem::path& file) {
+  Close();
+  fd_ = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd_ < 0) return ErrnoToWin(errno);
   struct stat st {};
-  int err = 0;
-  bool ok = fstat(fd, &st) == 0 || ((err = errno), false);
-  ok = ok && WriteAll(fd, static_cast<const char*>(data), size, &err);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    // What did get written would leave a gap the caller does not know of.
-    if (st.st_size >= 0 && truncate(file.c_str(), st.st_size) != 0) err = errno;
+  if (fstat(fd_, &st) != 0) {
+    int err = errno;
+    Close();
     return ErrnoToWin(err);
   }
+  size_ = st.st_size;
+  return ERROR_SUCCESS;
+}
+
+DWORD AppendFile::Append(const void* data, size_t size) {
+  if (fd_ < 0) return ERROR_INVALID_HANDLE;
+  int err = 0;
+  if (!WriteAll(fd_, static_cast<const char*>(data), size, &err)) {
+    // What did get written would leave a gap the caller does not know of.
+    if (ftruncate(fd_, static_cast<off_t>(size_)) != 0) err = errno;
+    return ErrnoToWin(err);
+  }
+  size_ += static_cast<long long>(size);
+  return ERROR_SUCCESS;
+}
+
+DWORD AppendFile::Close() {
+  if (fd_ < 0) return ERROR_SUCCESS;
+  int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) return ErrnoToWin(errno);
   return ERROR_SUCCESS;
 }
 

@@ -73,7 +73,8 @@ TEST(BandTransforms, ShiftMovesPixelsAndFillsTheFreedColumns) {
 struct TurnCase {
   size_t h, groups;
 };
-const TurnCase kTurns[] = {{1, 1}, {7, 1}, {8, 1}, {9, 2}, {16, 3}, {61, 2}, {64, 4}};
+// Strips of 16 groups and more are turned 16 by 16 pixels at once, the rest one group at a time.
+const TurnCase kTurns[] = {{1, 1}, {7, 1}, {8, 1}, {9, 2}, {16, 3}, {61, 2}, {64, 4}, {15, 16}, {16, 16}, {47, 17}, {96, 35}};
 
 size_t RowBytes(size_t h) { return (h + 31) / 32 * 4; }
 

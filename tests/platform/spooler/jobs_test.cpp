@@ -8,6 +8,7 @@
 #include <model_printer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -89,6 +90,40 @@ TEST_F(JobsTest, AFinishedJobReachesItsPortFile) {
   // Without a document, writing fails.
   EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+}
+
+// Each handle keeps its document's spool file open: two documents written in turns stay apart,
+// and a job whose record vanished behind the writer's back takes no more writes.
+TEST_F(JobsTest, InterleavedDocumentsKeepTheirOwnBytes) {
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &other, nullptr));
+  DOC_INFO_1W doc = {const_cast<LPWSTR>(u"Second"), nullptr, nullptr};
+  DWORD first = Start(u"First");
+  DWORD second = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  DWORD written = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("aa"), 2, &written));
+    ASSERT_TRUE(WritePrinter(other, const_cast<char*>("b"), 1, &written));
+  }
+  ASSERT_TRUE(EndDocPrinter(other));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  auto out = winplat::spooler::PortOutput(u"LPT1:");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(Read(out[first < second ? 0 : 1]), "aaaaaa");
+  EXPECT_EQ(Read(out[first < second ? 1 : 0]), "bbb");
+
+  DWORD gone = Start(u"Gone");
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "%05u.SHD", gone);
+  ASSERT_TRUE(std::filesystem::remove(SpoolFolder() / stem));
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("y"), 1, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), 2u);
+  ClosePrinter(other);
 }
 
 TEST_F(JobsTest, InjectedWriteFaultsAndShortWrites) {

@@ -25,6 +25,26 @@ DWORD ReplaceFileWithCopy(const std::filesystem::path& file, const std::filesyst
 DWORD OverwriteFileInPlace(const std::filesystem::path& file, std::string_view bytes);
 // Appends to an existing file; on failure the file is cut back to its old length.
 DWORD AppendToFile(const std::filesystem::path& file, const void* data, size_t size);
+
+// An existing file kept open for many appends (a document being spooled). Each append is
+// checked and a failed one is cut back, so the file holds exactly the appends that succeeded;
+// Close reports what the last writes' close found.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile();
+  DWORD Open(const std::filesystem::path& file);
+  DWORD Append(const void* data, size_t size);
+  DWORD Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  long long Size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  long long size_ = 0;  // what the appends that succeeded left the file at
+};
 // Moves a file to `to`, which must not exist yet (ERROR_ALREADY_EXISTS), across file systems
 // too; on failure both files are as they were.
 DWORD MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
