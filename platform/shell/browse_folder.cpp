@@ -25,6 +25,12 @@ struct Browse {
   int picked = -1;
 };
 
+// Appends by resize and copy: GCC 12 at -O3 sees an overflow in vector::insert from a record.
+void Append(std::vector<BYTE>& t, const void* record, size_t size) {
+  size_t at = t.size();
+  t.resize(at + size);
+  std::memcpy(t.data() + at, record, size);
+}
 void Align(std::vector<BYTE>& t) {
   while (t.size() % 4) t.push_back(0);
 }
@@ -40,8 +46,7 @@ void Item(std::vector<BYTE>& t, DWORD style, short x, short y, short cx, short c
           std::u16string_view text) {
   Align(t);
   DLGITEMTEMPLATE item{static_cast<DWORD>(style | WS_CHILD | WS_VISIBLE), 0, x, y, cx, cy, id};
-  const BYTE* p = reinterpret_cast<const BYTE*>(&item);
-  t.insert(t.end(), p, p + sizeof item);
+  Append(t, &item, sizeof item);
   Word(t, 0xFFFF);
   Word(t, cls);
   Text(t, text);
@@ -51,8 +56,7 @@ void Item(std::vector<BYTE>& t, DWORD style, short x, short y, short cx, short c
 std::vector<BYTE> Template() {
   std::vector<BYTE> t;
   DLGTEMPLATE head{static_cast<DWORD>(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU), 0, 4, 0, 0, 212, 188};
-  const BYTE* p = reinterpret_cast<const BYTE*>(&head);
-  t.insert(t.end(), p, p + sizeof head);
+  Append(t, &head, sizeof head);
   Word(t, 0);  // no menu
   Word(t, 0);  // the dialog class
   Text(t, u"Browse for Printer");
