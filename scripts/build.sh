@@ -18,8 +18,10 @@ case "${1:-}" in
     shift
     dir=$top/build-asan
     export CC=clang CXX=clang++
+    # Line tables are all the sanitizers' reports need (file and line per frame); full debug
+    # information would make this, CI's longest build, a good deal slower to compile and link.
     options+=(-DRV_SANITIZE=ON -DRV_BUILD_FUZZ=ON -DRV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-              "-DCMAKE_C_FLAGS_DEBUG=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1")
+              "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1")
     ;;
   ""|-*)
     dir=$top/build
