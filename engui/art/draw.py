@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
 
 import bmp  # noqa: E402
+import canvas  # noqa: E402
 
 WHITE, BLACK, BLUE, GREY, LIGHT, GREEN, NAVY = (
     (255, 255, 255), (0, 0, 0), (0, 64, 200), (128, 128, 128), (200, 200, 200), (0, 160, 0), (0, 0, 128))
@@ -43,34 +44,9 @@ LETTERS = {
 }
 
 
-class Canvas:
+class Canvas(canvas.Canvas):
     def __init__(self, width, height, fill=WHITE):
-        self.width, self.height = width, height
-        self.pixels = [[fill] * width for _ in range(height)]
-
-    def set(self, x, y, value):
-        if 0 <= x < self.width and 0 <= y < self.height:
-            self.pixels[y][x] = value
-
-    def rect(self, x0, y0, x1, y1, value):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, value)
-
-    def frame(self, x0, y0, x1, y1, value):
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, value)
-            self.set(x, y1, value)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, value)
-            self.set(x1, y, value)
-
-    def glyph(self, rows, x0, y0, value, scale=1):
-        for dy, row in enumerate(rows):
-            for dx, c in enumerate(row):
-                if c == "#":
-                    self.rect(x0 + dx * scale, y0 + dy * scale, x0 + dx * scale + scale - 1,
-                              y0 + dy * scale + scale - 1, value)
+        super().__init__(width, height, fill)
 
     def mirrored(self):
         out = Canvas(self.width, self.height)

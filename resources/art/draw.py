@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
 
 import bmp  # noqa: E402
+from canvas import Canvas  # noqa: E402
 
 # The 16 colours of the standard Windows palette.
 PALETTE16 = [
@@ -38,35 +39,6 @@ LETTER_A = [
     "...###...", "...###...", "..##.##..", "..##.##..", ".##...##.", ".##...##.",
     ".#######.", "##.....##", "##.....##", "##.....##", "##.....##",
 ]
-
-
-class Canvas:
-    def __init__(self, width, height, fill=0):
-        self.width, self.height = width, height
-        self.pixels = [[fill] * width for _ in range(height)]
-
-    def set(self, x, y, value):
-        if 0 <= x < self.width and 0 <= y < self.height:
-            self.pixels[y][x] = value
-
-    def rect(self, x0, y0, x1, y1, value):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, value)
-
-    def frame(self, x0, y0, x1, y1, value):
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, value)
-            self.set(x, y1, value)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, value)
-            self.set(x1, y, value)
-
-    def glyph(self, rows, x0, y0, value):
-        for dy, row in enumerate(rows):
-            for dx, c in enumerate(row):
-                if c == "#":
-                    self.set(x0 + dx, y0 + dy, value)
 
 
 # ---------------------------------------------------------------------------------------

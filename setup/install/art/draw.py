@@ -16,6 +16,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "art"))
 import bmp  # noqa: E402
+import canvas  # noqa: E402
 
 # One palette for every picture: index -> colour.
 PALETTE = [
@@ -46,35 +47,13 @@ FONT = {
 }
 
 
-class Canvas:
+class Canvas(canvas.Canvas):
     def __init__(self, width, height, fill=WHITE):
-        self.width, self.height = width, height
-        self.pixels = [[fill] * width for _ in range(height)]
-
-    def set(self, x, y, value):
-        if 0 <= x < self.width and 0 <= y < self.height:
-            self.pixels[y][x] = value
-
-    def rect(self, x0, y0, x1, y1, value):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, value)
-
-    def frame(self, x0, y0, x1, y1, value):
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, value)
-            self.set(x, y1, value)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, value)
-            self.set(x1, y, value)
+        super().__init__(width, height, fill)
 
     def text(self, words, x, y, value, scale=1):
         for c in words:
-            for dy, row in enumerate(FONT[c]):
-                for dx, bit in enumerate(row):
-                    if bit == "#":
-                        self.rect(x + dx * scale, y + dy * scale, x + dx * scale + scale - 1,
-                                  y + dy * scale + scale - 1, value)
+            self.glyph(FONT[c], x, y, value, scale)
             x += 6 * scale
 
 
