@@ -17,3 +17,8 @@ void Rotate8x8CCW(const BYTE* source, LPBYTE target, DWORD sourceStep, DWORD tar
 // per group.
 void RotateStrip(const BYTE* source, LPBYTE target, DWORD sourceBytesPerRow, DWORD targetBytesPerRow, DWORD h,
                  DWORD byteColumns, int direction);
+
+// The vector kernels RotateStrip may use: the widest the processor has, unless a test narrows
+// the choice to compare them. FALSE when the processor lacks the kernel.
+enum TURN_KERNEL { TURN_KERNEL_SCALAR, TURN_KERNEL_SSE2, TURN_KERNEL_AVX2 };
+BOOL SelectTurnKernel(TURN_KERNEL kernel);

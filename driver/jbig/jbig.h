@@ -1,7 +1,7 @@
 // The printer's bi-level raster coder: one stripe of rows per call, single resolution layer,
 // three-line template with the adaptive pixel moved left on the current line, typical
 // prediction on, each stripe closed by SDNORM. The adaptive state runs on from stripe to
-// stripe of a page and is kept process-wide: one page is coded at a time per process.
+// stripe of a page and is kept per thread: one page is coded at a time per thread.
 #pragma once
 
 #include <win/base.h>
@@ -51,6 +51,6 @@ void ArithEncodeFlush(JBIG_CODER* coder, JBIG_OUTPUT* out);
 // Drops the trailing 0x00 bytes a decoder supplies by itself, keeping the stuffing after 0xFF.
 void JbigTrimTrailingZeros(JBIG_OUTPUT* out);
 
-// Snapshot and rollback of the process-wide coder state.
+// Snapshot and rollback of the thread's coder state.
 void JbigSaveState(void);
 void JbigRestoreState(void);

@@ -160,27 +160,28 @@ void CodeLine(JBIG_REGS* regs, JBIG_CODER& k, JBIG_OUTPUT& out, JBIG_STATE& s, c
 // The page's first stripe: fresh contexts, white lines above the page, the line above
 // counting as not typical.
 void JbigStartPage(DWORD at) {
+  JBIG_STATE& s = *JbigThreadState();
   for (DWORD slot = 0; slot < JBIG_SLOTS; ++slot) {
-    g_Jbig.halves[2 * slot] = JbigHalf(0, 0);
-    g_Jbig.halves[2 * slot + 1] = JbigHalf(0, 1);
+    s.halves[2 * slot] = JbigHalf(0, 0);
+    s.halves[2 * slot + 1] = JbigHalf(0, 1);
   }
-  std::memset(g_Jbig.estimates, 0, sizeof g_Jbig.estimates);
-  std::memset(g_Jbig.lines, 0, sizeof g_Jbig.lines);
-  g_Jbig.above = 0;
-  g_Jbig.lastTypical = FALSE;
-  g_Jbig.atOffset = at;
-  g_Jbig.pageOpen = TRUE;
+  std::memset(s.estimates, 0, sizeof s.estimates);
+  std::memset(s.lines, 0, sizeof s.lines);
+  s.above = 0;
+  s.lastTypical = FALSE;
+  s.atOffset = at;
+  s.pageOpen = TRUE;
 }
 
 }  // namespace
 
 int JbigEncodeStripe(const BYTE* rows, BYTE* out, DWORD byteCount, DWORD capacity,
                      DWORD bytesPerRow, DWORD atOffset, BOOL tpgdon) {
+  JBIG_STATE& s = *JbigThreadState();
   if (!StripeArgumentsValid(rows, out, byteCount, capacity, bytesPerRow) || atOffset < kMinAt ||
-      atOffset > kMaxAt || !g_Jbig.pageOpen) {
+      atOffset > kMaxAt || !s.pageOpen) {
     return 0;
   }
-  JBIG_STATE& s = g_Jbig;
   JBIG_CODER k = {0, 0x10000, 11, 0, -1};
   JBIG_REGS r = {k.a, k.c, k.ct};
   JBIG_OUTPUT o = {out, capacity, 0, 0};
@@ -238,7 +239,8 @@ int JbigEncode(const BYTE* rows, BYTE* out, DWORD byteCount, DWORD capacity, DWO
   if (!StripeArgumentsValid(rows, out, byteCount, capacity, bytesPerRow)) {
     return 0;
   }
-  if (stripeIndex != 0 && !g_Jbig.pageOpen) {
+  JBIG_STATE& s = *JbigThreadState();
+  if (stripeIndex != 0 && !s.pageOpen) {
     return 0;
   }
   DWORD head = 0;
@@ -255,7 +257,7 @@ int JbigEncode(const BYTE* rows, BYTE* out, DWORD byteCount, DWORD capacity, DWO
   BYTE* data = capacity >= head ? out + head : out;
   DWORD room = capacity >= head ? capacity - head : 0;
   // The page keeps the AT offset it announced.
-  int result = JbigEncodeStripe(rows, data, byteCount, room, bytesPerRow, g_Jbig.atOffset, TRUE);
+  int result = JbigEncodeStripe(rows, data, byteCount, room, bytesPerRow, s.atOffset, TRUE);
   if (result < 0) {
     JbigRestoreState();
     return result - (int)head;

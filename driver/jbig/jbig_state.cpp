@@ -1,13 +1,15 @@
-// The coder's process-wide state and its snapshot for the rollback of a stripe that did not fit.
+// The coder's state, one per thread, and its snapshot for the rollback of a stripe that did not fit.
 #include <cstring>
 
 #include "jbig/jbig_state.h"
 
-JBIG_STATE g_Jbig;
+thread_local JBIG_STATE g_Jbig;
 
 namespace {
-JBIG_STATE g_JbigSaved;
+thread_local JBIG_STATE g_JbigSaved;
 }
+
+JBIG_STATE* JbigThreadState(void) { return &g_Jbig; }
 
 void JbigSaveState(void) { std::memcpy(&g_JbigSaved, &g_Jbig, sizeof g_Jbig); }
 

@@ -1,4 +1,4 @@
-// Process-wide state of the stripe coder.
+// State of the stripe coder: each thread codes its own page.
 #pragma once
 
 #include "jbig/jbig.h"
@@ -24,4 +24,8 @@ typedef struct _JBIG_STATE {
 
 static_assert(JBIG_ESTIMATES <= 256, "estimates are kept in bytes");
 
-extern JBIG_STATE g_Jbig;
+extern thread_local JBIG_STATE g_Jbig;
+
+// The calling thread's state. Out of line on purpose: code that sees the thread-local variable
+// itself looks its address up again wherever registers run short, in the inner loops too.
+JBIG_STATE* JbigThreadState(void);

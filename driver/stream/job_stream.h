@@ -59,6 +59,24 @@ typedef struct _SPOOLED_STRIPE {
 #define QM_OPT_MANUAL_DUPLEX 0x20
 #define QM_OPT_WATERMARK 0x80
 
+// A thread's stream writes kept in memory instead of going to the printer, for a page coded
+// ahead of its turn. The buffer is LocalAlloc'd and grows; the holder frees it. When it cannot
+// grow, overflow is called to send what is held (in its turn) and the thread's later writes go
+// straight to the printer, so that a lack of memory loses no byte.
+typedef struct _HELD_WRITES {
+  LPBYTE data;
+  SIZE_T size;
+  SIZE_T capacity;
+  void (*overflow)(struct _HELD_WRITES* held);
+  void* context;
+} HELD_WRITES;
+
+// From now on the calling thread's writes go to held; NULL sends them to the printer again.
+void HoldStreamWrites(HELD_WRITES* held);
+// Writes the held bytes to the printer (the calling thread must not be holding its writes)
+// and empties held; FALSE when the write fails.
+BOOL SendHeldWrites(HANDLE printer, HELD_WRITES* held);
+
 // Page start: on the job's first page the loader file and the job header, then the page's
 // header records. FALSE when the job buffer cannot be locked or the write fails.
 BOOL WritePageHeader(PDEV* pdev);

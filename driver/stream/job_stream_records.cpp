@@ -2,9 +2,9 @@
 
 #include "stream/job_stream_records.h"
 
-DWORD g_StreamEconomy;
-DWORD g_StreamResolutionId;
-BYTE g_StreamScratch[JOB_SCRATCH_BYTES];
+thread_local DWORD g_StreamEconomy;
+thread_local DWORD g_StreamResolutionId;
+thread_local BYTE g_StreamScratch[JOB_SCRATCH_BYTES];
 
 const BYTE g_PageEndRecord[QM_PAGE_END_BYTES] = {0x0B, 0x04, QM_PAGE_END, 0xD9};
 const BYTE g_EndMarkRecord[QM_END_MARK_BYTES] = {0x0B, 0x05, QM_END_MARK, 0x80, 0x3F};
@@ -102,9 +102,42 @@ WORD DataSum16(const BYTE* bytes, DWORD count) {
   return sum;
 }
 
+namespace {
+thread_local HELD_WRITES* t_held;
+}
+
+void HoldStreamWrites(HELD_WRITES* held) { t_held = held; }
+
 BOOL WriteAll(HANDLE printer, const void* bytes, DWORD count) {
+  if (t_held) {
+    HELD_WRITES& h = *t_held;
+    if (h.size + count > h.capacity) {
+      // Doubling keeps a page's many small writes to few copies.
+      SIZE_T grown = h.capacity ? h.capacity : JOB_BUFFER_GRAIN;
+      while (grown < h.size + count) grown *= 2;
+      LPBYTE data = static_cast<LPBYTE>(h.data ? LocalReAlloc(h.data, grown, LMEM_MOVEABLE) : LocalAlloc(LMEM_FIXED, grown));
+      if (data) {
+        h.data = data;
+        h.capacity = grown;
+      } else {
+        t_held = nullptr;
+        if (h.overflow) h.overflow(&h);
+      }
+    }
+    if (t_held) {
+      if (count) memcpy(h.data + h.size, bytes, count);
+      h.size += count;
+      return TRUE;
+    }
+  }
   DWORD written = 0;
   return WritePrinter(printer, const_cast<void*>(bytes), count, &written) && written == count;
+}
+
+BOOL SendHeldWrites(HANDLE printer, HELD_WRITES* held) {
+  const BOOL ok = held->size == 0 || WriteAll(printer, held->data, static_cast<DWORD>(held->size));
+  held->size = 0;
+  return ok;
 }
 
 DWORD PutPrefix(BYTE* out) {

@@ -7,12 +7,13 @@
 // Scratch space for the page end group and the job trailer.
 #define JOB_SCRATCH_BYTES 1024u
 
-// The job's Economy and ResolutionId as the last band writer saw them.
-extern DWORD g_StreamEconomy;
-extern DWORD g_StreamResolutionId;
-extern BYTE g_StreamScratch[JOB_SCRATCH_BYTES];
+// The job's Economy and ResolutionId as this thread's last band writer saw them.
+extern thread_local DWORD g_StreamEconomy;
+extern thread_local DWORD g_StreamResolutionId;
+extern thread_local BYTE g_StreamScratch[JOB_SCRATCH_BYTES];
 
-// One WritePrinter that must take every byte: a failed or short write is FALSE.
+// One WritePrinter that must take every byte: a failed or short write is FALSE. While the
+// thread holds its writes they are appended there instead (FALSE when memory runs out).
 BOOL WriteAll(HANDLE printer, const void* bytes, DWORD count);
 
 // Each Put* writes at out and returns the bytes written.

@@ -14,6 +14,9 @@ inline uint64_t LoadBE(const uint8_t* p, size_t n) {
   return v;
 }
 
+// Glyph rows fetched ahead of their ink.
+const LONG kFetchAhead = 4;
+
 // Solid glyph ink on a 1-bit target: OR the shifted glyph rows in for colour 1, clear them
 // for colour 0. r is the part of the glyph (target coordinates) inside one clip rectangle.
 void InkMono(const Bitmap& bm, const GLYPHBITS* gb, const uint8_t* aj, LONG gx, LONG gy, const RECTL& r, bool set) {
@@ -23,6 +26,9 @@ void InkMono(const Bitmap& bm, const GLYPHBITS* gb, const uint8_t* aj, LONG gx, 
   for (LONG y = r.top; y < r.bottom; ++y) {
     const uint8_t* src = aj + static_cast<size_t>(y - gy) * rb;
     uint8_t* row = bm.Row(y);
+    // A glyph's rows lie a whole band row apart, too far for the processor to see the pattern;
+    // a large band waits for memory at every row unless they are fetched ahead.
+    if (y + kFetchAhead < r.bottom) __builtin_prefetch(bm.Row(y + kFetchAhead) + (gx >> 3), 1);
     if (whole) {
       // Seven glyph bytes at a time fit one 64-bit word after the shift; neighbouring
       // words overlap by a byte, which OR and AND-NOT both tolerate.

@@ -5,7 +5,6 @@
 #include <win/error.h>
 
 // ---- Types -------------------------------------------------------------------------------------
-typedef DWORD_PTR* PDWORD_PTR;
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);

@@ -7,11 +7,13 @@
 #include <winplat/text/text.h>
 #include <winplat/sync/thread_object.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -355,6 +357,31 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 }
 
 HANDLE WINAPI GetCurrentProcess(void) { return MakeHandle<HANDLE>(kCurrentProcessId); }
+
+BOOL WINAPI GetProcessAffinityMask(HANDLE hProcess, PDWORD_PTR lpProcessAffinityMask,
+                                   PDWORD_PTR lpSystemAffinityMask) {
+  if (!lpProcessAffinityMask || !lpSystemAffinityMask) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto process = LookupProcess(hProcess);
+  if (!process) return FALSE;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(process->Pid(), sizeof set, &set) != 0) {
+    SetLastError(errno == ESRCH ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  const unsigned bits = static_cast<unsigned>(8 * sizeof(DWORD_PTR));
+  DWORD_PTR mask = 0;
+  for (unsigned cpu = 0; cpu < bits; ++cpu)
+    if (CPU_ISSET(cpu, &set)) mask |= DWORD_PTR(1) << cpu;
+  const unsigned all = online > 0 && static_cast<unsigned long>(online) < bits ? static_cast<unsigned>(online) : bits;
+  *lpSystemAffinityMask = all == bits ? ~DWORD_PTR(0) : (DWORD_PTR(1) << all) - 1;
+  *lpProcessAffinityMask = mask & *lpSystemAffinityMask;
+  return TRUE;
+}
 
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 

@@ -73,39 +73,56 @@ TEST(BandTransforms, ShiftMovesPixelsAndFillsTheFreedColumns) {
 struct TurnCase {
   size_t h, groups;
 };
-// Strips of 16 groups and more are turned 16 by 16 pixels at once, the rest one group at a time.
-const TurnCase kTurns[] = {{1, 1}, {7, 1}, {8, 1}, {9, 2}, {16, 3}, {61, 2}, {64, 4}, {15, 16}, {16, 16}, {47, 17}, {96, 35}};
+// Strips of 16 groups and more are turned 16 groups by 32 or 16 pixels at once, the rest one
+// group at a time: heights that end after a 32-pixel block, a 16-pixel one, or single pixels.
+const TurnCase kTurns[] = {{1, 1},   {7, 1},   {8, 1},   {9, 2},   {16, 3},  {61, 2},   {64, 4},
+                           {15, 16}, {16, 16}, {47, 17}, {61, 16}, {96, 35}, {112, 18}, {127, 33}};
+const TURN_KERNEL kKernels[] = {TURN_KERNEL_SCALAR, TURN_KERNEL_SSE2, TURN_KERNEL_AVX2};
+
+// Runs check on every kernel this processor has, then leaves the widest selected.
+template <typename Check>
+void OnEveryKernel(Check check) {
+  for (TURN_KERNEL kernel : kKernels)
+    if (SelectTurnKernel(kernel)) check(kernel);
+  if (!SelectTurnKernel(TURN_KERNEL_AVX2)) SelectTurnKernel(TURN_KERNEL_SSE2);
+}
 
 size_t RowBytes(size_t h) { return (h + 31) / 32 * 4; }
 
 TEST(RotateStrip, ClockwiseTurnsColumnsIntoRowsReadFromTheBottom) {
-  for (const auto& c : kTurns) {
-    const size_t stride = c.groups + 1;  // wider than the groups turned
-    BitImage band = RandomImage(8 * stride, c.h, stride, 5);
-    BitImage target(c.h, 8 * c.groups, RowBytes(c.h), 0x00);
-    RotateStrip(band.data() + (c.h - 1) * stride, target.data(), stride, target.stride, c.h, c.groups, 1);
-    for (size_t r = 0; r < 8 * c.groups; ++r) {
-      for (size_t k = 0; k < c.h; ++k)
-        ASSERT_EQ(target.Get(k, r), band.Get(r, c.h - 1 - k)) << "h " << c.h << " row " << r << " pixel " << k;
-      // The last byte's bits beyond the band are white.
-      for (size_t k = c.h; k < (c.h + 7) / 8 * 8; ++k) ASSERT_TRUE(target.Get(k, r)) << "h " << c.h;
+  OnEveryKernel([](TURN_KERNEL kernel) {
+    for (const auto& c : kTurns) {
+      const size_t stride = c.groups + 1;  // wider than the groups turned
+      BitImage band = RandomImage(8 * stride, c.h, stride, 5);
+      BitImage target(c.h, 8 * c.groups, RowBytes(c.h), 0x00);
+      RotateStrip(band.data() + (c.h - 1) * stride, target.data(), stride, target.stride, c.h, c.groups, 1);
+      for (size_t r = 0; r < 8 * c.groups; ++r) {
+        for (size_t k = 0; k < c.h; ++k)
+          ASSERT_EQ(target.Get(k, r), band.Get(r, c.h - 1 - k))
+              << "kernel " << kernel << " h " << c.h << " row " << r << " pixel " << k;
+        // The last byte's bits beyond the band are white.
+        for (size_t k = c.h; k < (c.h + 7) / 8 * 8; ++k) ASSERT_TRUE(target.Get(k, r)) << "h " << c.h;
+      }
     }
-  }
+  });
 }
 
 TEST(RotateStrip, CounterClockwiseTakesTheGroupsFromRightToLeft) {
-  for (const auto& c : kTurns) {
-    const size_t stride = c.groups;
-    BitImage band = RandomImage(8 * stride, c.h, stride, 9);
-    BitImage target(c.h, 8 * c.groups, RowBytes(c.h), 0x00);
-    RotateStrip(band.data() + (c.groups - 1), target.data(), stride, target.stride, c.h, c.groups, -1);
-    const size_t w8 = 8 * c.groups;
-    for (size_t r = 0; r < w8; ++r) {
-      for (size_t k = 0; k < c.h; ++k)
-        ASSERT_EQ(target.Get(k, r), band.Get(w8 - 1 - r, k)) << "h " << c.h << " row " << r << " pixel " << k;
-      for (size_t k = c.h; k < (c.h + 7) / 8 * 8; ++k) ASSERT_TRUE(target.Get(k, r));
+  OnEveryKernel([](TURN_KERNEL kernel) {
+    for (const auto& c : kTurns) {
+      const size_t stride = c.groups;
+      BitImage band = RandomImage(8 * stride, c.h, stride, 9);
+      BitImage target(c.h, 8 * c.groups, RowBytes(c.h), 0x00);
+      RotateStrip(band.data() + (c.groups - 1), target.data(), stride, target.stride, c.h, c.groups, -1);
+      const size_t w8 = 8 * c.groups;
+      for (size_t r = 0; r < w8; ++r) {
+        for (size_t k = 0; k < c.h; ++k)
+          ASSERT_EQ(target.Get(k, r), band.Get(w8 - 1 - r, k))
+              << "kernel " << kernel << " h " << c.h << " row " << r << " pixel " << k;
+        for (size_t k = c.h; k < (c.h + 7) / 8 * 8; ++k) ASSERT_TRUE(target.Get(k, r));
+      }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <machine_fixture.h>
 
+#include <algorithm>
+#include <bit>
 #include <fstream>
+#include <sched.h>
 
 namespace {
 
@@ -270,6 +273,22 @@ TEST_F(Processes, NamedMutexHeldByAnotherProcessExistsAndIsWaitedOn) {
     EXPECT_EQ(code, 0u);
     for (HANDLE h : {mutex, ready, go, pi.hThread, pi.hProcess}) CloseKernelObject(h);
   }
+}
+
+TEST(ProcessAffinity, TheMaskIsTheHostsAndWithinTheSystemsProcessors) {
+  DWORD_PTR mine = 0, all = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &all));
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_EQ(std::popcount(mine), std::min(CPU_COUNT(&set), static_cast<int>(8 * sizeof(DWORD_PTR))));
+  EXPECT_NE(mine, 0u);
+  EXPECT_EQ(mine & ~all, 0u);
+
+  SetLastError(0);
+  EXPECT_FALSE(GetProcessAffinityMask(GetCurrentProcess(), nullptr, &all));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetProcessAffinityMask(nullptr, &mine, &all));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 }  // namespace
