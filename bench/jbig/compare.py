@@ -33,7 +33,10 @@ def main():
     ap.add_argument("pages", nargs="*", default=DEFAULT_PAGES)
     args = ap.parse_args()
     bench = os.path.join(args.build, "bench", "jbig")
-    pin = ["taskset", "-c", args.core]
+    # The script pins itself and its children inherit the core: a taskset in front of each
+    # program would add its own start to both sides of the comparison.
+    os.sched_setaffinity(0, {int(c) for c in args.core.split(",")})
+    pin = []
     print(f"{'page':14} {'wall kit/ours':>18} {'faster':>7} {'CPU kit/ours':>18} {'faster':>7} "
           f"{'bytes kit/ours':>18}")
     with tempfile.TemporaryDirectory() as work:
