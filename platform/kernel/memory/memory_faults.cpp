@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace winplat::memtest {
 namespace {
 
@@ -52,8 +54,22 @@ size_t LiveBlocks(Allocator allocator) { return static_cast<size_t>(g_live[Index
 
 namespace winplat {
 
+namespace {
+const size_t kHugePage = size_t(2) << 20;
+}
+
 void* RawAlloc(size_t size, bool zero) {
   if (size == 0) size = 1;
+  // The largest blocks (a printer driver's band, a few MB) are backed by huge pages where the
+  // host allows: a first touch then costs two page faults instead of a thousand.
+  if (size >= kHugePage) {
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
+    madvise(p, rounded, MADV_HUGEPAGE);
+    if (zero) std::memset(p, 0, size);
+    return p;
+  }
   return zero ? std::calloc(1, size) : std::malloc(size);
 }
 

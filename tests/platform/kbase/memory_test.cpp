@@ -57,6 +57,30 @@ TEST_F(MemoryTest, MoveableHandleSurvivesGrowingReAllocWithDataAndZeroedTail) {
   EXPECT_EQ(GlobalFree(h), nullptr);
 }
 
+TEST_F(MemoryTest, BlocksOfSeveralMegabytesKeepTheirSizeDataAndZeroes) {
+  // Blocks this large come from their own aligned host allocation; one freed and taken again
+  // must still come back zeroed when asked, and growing one keeps its bytes.
+  const size_t kBig = (3u << 20) + 5;
+  for (int round = 0; round < 2; ++round) {
+    HLOCAL fixed = LocalAlloc(LPTR, kBig);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(LocalSize(fixed), kBig);
+    auto* p = static_cast<unsigned char*>(fixed);
+    bool zero = true;
+    for (size_t i = 0; i < kBig; ++i) zero = zero && p[i] == 0;
+    EXPECT_TRUE(zero) << "round " << round;
+    std::memset(p, 0xA5, kBig);
+    EXPECT_EQ(LocalFree(fixed), nullptr);
+  }
+  HGLOBAL h = GlobalAlloc(GHND, kBig);
+  ASSERT_NE(h, nullptr);
+  Fill(h, kBig);
+  EXPECT_EQ(GlobalReAlloc(h, 2 * kBig, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+  EXPECT_EQ(GlobalSize(h), 2 * kBig);
+  EXPECT_TRUE(Holds(h, kBig));
+  EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
 TEST_F(MemoryTest, FailedReAllocKeepsTheOldBlock) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 100);
   Fill(h, 100);
