@@ -54,11 +54,13 @@ command -v gs >/dev/null && command -v pbmtojbg85 >/dev/null && have_gs=1
 rvprint_run "$one" warm >/dev/null  # warm the page cache and the font files
 [ $have_gs = 1 ] && gs_run >/dev/null
 : > "$work/one" ; : > "$work/two" ; : > "$work/gs.times"
+# Each run starts with the files of the one before written out (outside the timing): the gs
+# pipeline leaves 80 MB of page files, whose writeback otherwise slowed the next run by a third.
 n=0
 while [ $n -lt "$rounds" ]; do
-  rvprint_run "$one" one >> "$work/one"
-  rvprint_run "$two" two >> "$work/two"
-  [ $have_gs = 1 ] && gs_run >> "$work/gs.times"
+  rvprint_run "$one" one >> "$work/one"; sync
+  rvprint_run "$two" two >> "$work/two"; sync
+  [ $have_gs = 1 ] && { gs_run >> "$work/gs.times"; sync; }
   n=$((n + 1))
 done
 
