@@ -31,7 +31,6 @@ enum TASK_KIND { TASK_HEADER, TASK_BAND, TASK_PAGE_END, TASK_SEND };
 struct TASK {
   TASK_KIND kind;
   DWORD page;        // the page's number in the job's run of pages through the coders
-  BOOL headerSent;   // a page header: an earlier page has sent the job header
   PDEV settings;
   BAND_DESC desc;
   LPBYTE rows;       // the slot's own buffer, kept for the next band
@@ -60,7 +59,6 @@ struct CODER {
   STREAM_STATE state;
   HELD_WRITES held;  // the bytes of the page being coded
   DWORD page;        // its number (the coder's own)
-  HANDLE printer;
 };
 
 // One job per process: the coders serve the PDEV that owns them.
@@ -114,7 +112,7 @@ void SendInTurn(CODER* c) {
     if (mine) break;
     WaitForSingleObject(c->turn, INFINITE);
   }
-  SendHeldWrites(c->printer, &c->held);
+  SendHeldWrites(w.owner->Printer, &c->held);
 }
 
 // No memory to hold more of the page: the rest of it goes straight out, in its turn.
@@ -134,9 +132,9 @@ void RunTask(CODER* c, TASK* t) {
   c->page = t->page;
   if (t->kind == TASK_SEND) return;
   PDEV* pdev = &t->settings;
-  if (t->kind == TASK_HEADER && t->headerSent) c->state.flags |= JOB_HEADER_SENT;
+  // A later page's header finds the job header sent by an earlier page.
+  if (t->kind == TASK_HEADER && (t->page != 0 || g_worker.headerSentBefore)) c->state.flags |= JOB_HEADER_SENT;
   GiveState(&c->state, pdev);
-  c->printer = pdev->Printer;
   switch (t->kind) {
     case TASK_HEADER: WritePageHeader(pdev); break;
     case TASK_BAND: WriteBandData(pdev, &t->desc); break;
@@ -208,7 +206,6 @@ void CloseCoder(CODER* c) {
 BOOL StartCoder(CODER* c, const PDEV* pdev, BOOL ownBuffer) {
   c->head = c->count = 0;
   c->page = 0;
-  c->printer = pdev->Printer;
   c->held = HELD_WRITES{};
   c->held.overflow = HeldOverflow;
   c->held.context = c;
@@ -277,7 +274,6 @@ CODER* CoderFor(TASK_KIND kind) {
 void Queue(CODER* c, TASK* t, TASK_KIND kind, const PDEV* pdev) {
   WORKER& w = g_worker;
   t->kind = kind;
-  t->headerSent = kind == TASK_HEADER && (w.pages != 0 || w.headerSentBefore);
   // Calls ahead of the first header count to the first page.
   t->page = kind == TASK_HEADER ? w.pages++ : w.pages ? w.pages - 1 : 0;
   if (kind != TASK_SEND) memcpy(&t->settings, pdev, sizeof *pdev);
@@ -302,7 +298,7 @@ void DrainBandWorker(PDEV* pdev) {
   for (DWORD i = 0; i < w.coders; ++i) SetEvent(w.coder[i].work);
   for (DWORD i = 0; i < w.coders; ++i) WaitForSingleObject(w.coder[i].thread, INFINITE);
   CODER& last = w.coder[w.current];
-  SendHeldWrites(last.printer, &last.held);
+  SendHeldWrites(pdev->Printer, &last.held);
   // The stream state goes on from the last page's coder, with the PDEV's own job buffer.
   const HGLOBAL buffer = w.coder[0].state.jobBuffer;
   GiveState(&last.state, pdev);

@@ -3,9 +3,8 @@
 
 #include "jbig/jbig_state.h"
 
-thread_local JBIG_STATE g_Jbig;
-
 namespace {
+thread_local JBIG_STATE g_Jbig;
 thread_local JBIG_STATE g_JbigSaved;
 }
 

@@ -24,8 +24,7 @@ typedef struct _JBIG_STATE {
 
 static_assert(JBIG_ESTIMATES <= 256, "estimates are kept in bytes");
 
-extern thread_local JBIG_STATE g_Jbig;
-
-// The calling thread's state. Out of line on purpose: code that sees the thread-local variable
-// itself looks its address up again wherever registers run short, in the inner loops too.
+// The calling thread's state. Out of line on purpose, and the thread-local variable itself
+// kept out of sight: code that sees it looks its address up again wherever registers run
+// short, in the inner loops too.
 JBIG_STATE* JbigThreadState(void);

@@ -1,5 +1,6 @@
 #include "uninstall_fixture.h"
 
+#include <machine_dump.h>
 #include <install_paths.h>
 #include <install_state.h>
 #include <install_worker.h>
@@ -10,7 +11,6 @@
 
 #include <afxwin.h>
 #include <rvpng/png_writer.h>
-#include <winplat/machine/dump.h>
 #include <winplat/files/pending_file_ops.h>
 #include <winplat/shell/shell_session.h>
 #include <winplat/text/text.h>
@@ -83,19 +83,9 @@ void UninstallTest::Reboot() {
 }
 
 std::vector<std::string> UninstallTest::Dump() {
-  std::ostringstream out;
-  winplat::DumpMachine(out);
   std::vector<std::string> lines;
-  std::istringstream in(out.str());
-  bool files = false;
-  for (std::string line; std::getline(in, line);) {
-    // File sizes differ between build types for the package's own programs.
-    if (!line.empty() && line[0] == '[') files = line == "[files]";
-    size_t blank = line.find_last_of(' ');
-    if (files && blank != std::string::npos && line.find_first_not_of("0123456789", blank + 1) == std::string::npos)
-      line.resize(blank);
-    lines.push_back(line);
-  }
+  std::istringstream in(rvtest::MachineDumpWithoutFileSizes());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <win/windows.h>
-#include <winplat/machine/dump.h>
+#include <machine_dump.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,21 +13,7 @@
 
 namespace installtest {
 
-inline std::string InstalledMachineDump() {
-  std::ostringstream out;
-  winplat::DumpMachine(out);
-  std::string dump;
-  std::istringstream in(out.str());
-  bool files = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] == '[') files = line == "[files]";
-    size_t blank = line.find_last_of(' ');
-    if (files && blank != std::string::npos && line.find_first_not_of("0123456789", blank + 1) == std::string::npos)
-      line.resize(blank);
-    dump += line + "\n";
-  }
-  return dump;
-}
+inline std::string InstalledMachineDump() { return rvtest::MachineDumpWithoutFileSizes(); }
 
 // The golden dump of an installation on this version (RV_UPDATE_GOLDEN=1 rewrites it with
 // `dump`).
