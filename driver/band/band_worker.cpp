@@ -65,7 +65,6 @@ struct CODER {
 struct WORKER {
   PDEV* owner;
   CRITICAL_SECTION lock;
-  BOOL lockReady;
   BOOL stop;
   DWORD coders;
   CODER coder[kMaxCoders];
@@ -225,10 +224,8 @@ BOOL StartCoder(CODER* c, const PDEV* pdev, BOOL ownBuffer) {
 
 void StartWorker(PDEV* pdev, DWORD coders) {
   WORKER& w = g_worker;
-  if (!w.lockReady) {
-    InitializeCriticalSection(&w.lock);
-    w.lockReady = TRUE;
-  }
+  // The lock lives as long as the coders: the driver may be unloaded between jobs.
+  InitializeCriticalSection(&w.lock);
   w.stop = FALSE;
   w.pages = w.current = w.nextOut = 0;
   w.pageOpen = FALSE;
@@ -236,7 +233,10 @@ void StartWorker(PDEV* pdev, DWORD coders) {
   w.coders = 0;
   // Without a first coder the serial path prints the same; without a second, one does.
   while (w.coders < coders && StartCoder(&w.coder[w.coders], pdev, w.coders != 0)) ++w.coders;
-  if (w.coders) w.owner = pdev;
+  if (w.coders)
+    w.owner = pdev;
+  else
+    DeleteCriticalSection(&w.lock);
 }
 
 // A free slot at the tail of the coder's ring, waiting for it when all are queued.
@@ -309,6 +309,7 @@ void DrainBandWorker(PDEV* pdev) {
   for (DWORD i = 0; i < w.coders; ++i) CloseCoder(&w.coder[i]);
   w.coders = 0;
   w.owner = nullptr;
+  DeleteCriticalSection(&w.lock);
 }
 
 void SettleBandWorker(PDEV* pdev) {
