@@ -17,7 +17,11 @@
 
 namespace {
 
-const DWORD kSlots = 4;
+// A page header and seven stripes: at 600 dpi more than half a page, the lead the drawing
+// thread needs over a coder that takes longer for a page than the drawing does. With four the
+// drawing thread waited for the current page's coder while the other sat idle; more than eight
+// only cost memory and cache.
+const DWORD kSlots = 8;
 // A third coder would find the drawing thread the slower side and only add copies.
 const DWORD kMaxCoders = 2;
 // Rows up to this size (a stripe of turned rows) are copied; a larger band (a whole band of
@@ -33,8 +37,7 @@ struct TASK {
   DWORD page;        // the page's number in the job's run of pages through the coders
   PDEV settings;
   BAND_DESC desc;
-  LPBYTE rows;       // the slot's own buffer, kept for the next band
-  SIZE_T rowsBytes;
+  LPBYTE rows;       // the slot's part of the coder's block
 };
 
 // What the stream writer changes in the PDEV: owned by a coder while it runs.
@@ -56,6 +59,10 @@ struct CODER {
   HANDLE turn;   // auto-reset: the page before this coder's page has gone out
   DWORD head, count;
   TASK slots[kSlots];
+  // The slots' row copies, one block for all: a block of 2 MB or more is backed by huge pages,
+  // which spares the coder thousands of first-touch faults (each a trip to the host in a VM).
+  LPBYTE rowsBlock;
+  SIZE_T slotBytes;
   STREAM_STATE state;
   HELD_WRITES held;  // the bytes of the page being coded
   DWORD page;        // its number (the coder's own)
@@ -195,11 +202,9 @@ void CloseCoder(CODER* c) {
   if (c->held.data) LocalFree(c->held.data);
   c->held.data = nullptr;
   c->held.size = c->held.capacity = 0;
-  for (TASK& t : c->slots) {
-    if (t.rows) LocalFree(t.rows);
-    t.rows = nullptr;
-    t.rowsBytes = 0;
-  }
+  if (c->rowsBlock) LocalFree(c->rowsBlock);
+  c->rowsBlock = nullptr;
+  c->slotBytes = 0;
 }
 
 BOOL StartCoder(CODER* c, const PDEV* pdev, BOOL ownBuffer) {
@@ -261,6 +266,17 @@ void WaitIdle(CODER* c) {
     if (count == 0) return;
     WaitForSingleObject(c->done, INFINITE);
   }
+}
+
+// Room for bytes of rows in every slot. A larger stripe (a new geometry after ResetDC) waits
+// until the stripes queued in the old block are coded.
+BOOL EnsureSlotRows(CODER* c, SIZE_T bytes) {
+  if (c->slotBytes >= bytes) return TRUE;
+  WaitIdle(c);
+  if (c->rowsBlock) LocalFree(c->rowsBlock);
+  c->rowsBlock = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, bytes * kSlots));
+  c->slotBytes = c->rowsBlock ? bytes : 0;
+  return c->rowsBlock != nullptr;
 }
 
 // The coder of the page a call belongs to: a page header starts the next page on the next
@@ -356,16 +372,12 @@ BOOL QueueBandData(PDEV* pdev, const BAND_DESC* desc) {
   // the copy has that room exactly when the band's buffer has.
   SIZE_T bytes = used + (SIZE_T)4 * desc->BytesPerRow;
   if (desc->Capacity < bytes) bytes = desc->Capacity > used ? desc->Capacity : used;
-  if (t->rowsBytes < bytes) {
-    if (t->rows) LocalFree(t->rows);
-    t->rows = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, bytes));
-    t->rowsBytes = t->rows ? bytes : 0;
-    if (!t->rows) {
-      // Without room for the copy the rows go out here, after everything queued before them.
-      DrainBandWorker(pdev);
-      return WriteBandData(pdev, desc) > 0;
-    }
+  if (!EnsureSlotRows(c, bytes)) {
+    // Without room for the copy the rows go out here, after everything queued before them.
+    DrainBandWorker(pdev);
+    return WriteBandData(pdev, desc) > 0;
   }
+  t->rows = c->rowsBlock + static_cast<SIZE_T>(t - c->slots) * c->slotBytes;
   memcpy(t->rows, desc->Bits, used);
   t->desc = *desc;
   t->desc.Bits = t->rows;
