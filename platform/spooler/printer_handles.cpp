@@ -1,6 +1,7 @@
 // The machine-wide table of open printer handles, and the end of a pending deletion: a
 // deleted printer that another handle (of any process) or a queued job still holds stays,
 // marked, until the last of them is gone.
+#include <winplat/files/host_files.h>
 #include <winplat/machine/machine.h>
 #include <winplat/text/text.h>
 
@@ -38,13 +39,12 @@ std::vector<HandleRow> LoadRows() {
 void SaveRows(const std::vector<HandleRow>& rows) {
   std::error_code ec;
   std::filesystem::create_directories(Machine().RunDir(), ec);
-  auto temp = TableFile();
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    for (auto& r : rows) out << r.owner.pid << ' ' << r.owner.start << ' ' << r.handle << ' ' << r.printerId << '\n';
-  }
-  std::filesystem::rename(temp, TableFile(), ec);
+  auto spare = TableFile();
+  spare += ".tmp";
+  std::ostringstream out;
+  for (auto& r : rows) out << r.owner.pid << ' ' << r.owner.start << ' ' << r.handle << ' ' << r.printerId << '\n';
+  // Under the spooler lock.
+  SwapFileWithBytes(TableFile(), spare, out.str());
 }
 
 }  // namespace

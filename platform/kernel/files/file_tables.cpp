@@ -2,6 +2,7 @@
 
 #include <winplat/process/process_registry.h>
 
+#include <winplat/files/host_files.h>
 #include <winplat/machine/machine.h>
 
 #include <fcntl.h>
@@ -205,18 +206,14 @@ struct Tables::State {
   void Save(Slot<Row>& slot) {
     if (!slot.dirty || lockFd < 0) return;
     std::string name = Codec<Row>::kName;
-    auto temp = run / (name + ".tmp");
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      for (const Row& row : slot.rows) {
-        auto fields = Codec<Row>::Out(row);
-        for (size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << Escape(fields[i]);
-        out << '\n';
-      }
-      if (!out) return;
+    std::string text;
+    for (const Row& row : slot.rows) {
+      auto fields = Codec<Row>::Out(row);
+      for (size_t i = 0; i < fields.size(); ++i) (text += i ? "\t" : "") += Escape(fields[i]);
+      text += '\n';
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, run / (name + ".tbl"), ec);
+    // Under the lock: the table's spare may take the new rows in place.
+    SwapFileWithBytes(run / (name + ".tbl"), run / (name + ".tmp"), text);
   }
 
   void SaveAll() {

@@ -158,6 +158,25 @@ DWORD OverwriteFileInPlace(const std::filesystem::path& file, std::string_view b
   return ok ? ERROR_SUCCESS : ErrnoToWin(err);
 }
 
+DWORD SwapFileWithBytes(const std::filesystem::path& file, const std::filesystem::path& spare,
+                        std::string_view bytes) {
+  int fd = open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrnoToWin(errno);
+  int err = 0;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size(), &err);
+  if (ok && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ok = ((err = errno), false);
+  if (close(fd) != 0 && ok) ok = ((err = errno), false);
+  // No table yet (ENOENT), or a file system without the exchange: a plain rename.
+  if (ok && renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) != 0 &&
+      rename(spare.c_str(), file.c_str()) != 0)
+    ok = ((err = errno), false);
+  if (!ok) {
+    unlink(spare.c_str());
+    return ErrnoToWin(err);
+  }
+  return ERROR_SUCCESS;
+}
+
 DWORD AppendToFile(const std::filesystem::path& file, const void* data, size_t size) {
   AppendFile out;
   if (DWORD error = out.Open(file)) return error;

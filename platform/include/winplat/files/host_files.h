@@ -23,6 +23,16 @@ DWORD ReplaceFileWithCopy(const std::filesystem::path& file, const std::filesyst
 // updated on a full disk); ERROR_DISK_FULL, untouched, when the new bytes need more room
 // than the file has. Not atomic: for files read under a lock.
 DWORD OverwriteFileInPlace(const std::filesystem::path& file, std::string_view bytes);
+// For a small table read and written only under a lock: the bytes go into `spare`, a file
+// beside `file` that only the lock's holder touches, which then trades places with `file` in
+// one step, so the old version becomes the next spare. A new file renamed over an old one makes
+// the file system write the new one out at once and give the old one's blocks back (0.15 ms
+// and more each time on a VM with online discard); a table rewritten on every library load
+// felt that. Readers see the old table or the new one whole. Where the host cannot exchange
+// two names, the spare is renamed over `file`. On failure `file` is as it was and the spare
+// is gone.
+DWORD SwapFileWithBytes(const std::filesystem::path& file, const std::filesystem::path& spare,
+                        std::string_view bytes);
 // Appends to an existing file; on failure the file is cut back to its old length.
 DWORD AppendToFile(const std::filesystem::path& file, const void* data, size_t size);
 
