@@ -45,6 +45,9 @@ std::string JobStem(DWORD id) {
 
 std::filesystem::path DataFile(DWORD id) { return SpoolFolder() / (JobStem(id) + ".SPL"); }
 std::filesystem::path RecordFile(DWORD id) { return SpoolFolder() / (JobStem(id) + ".SHD"); }
+// While a document spools, its record's page count changes on every page: the new record goes
+// into this spare, which then trades places with the record (see SwapFileWithBytes).
+std::filesystem::path SpareRecordFile(DWORD id) { return SpoolFolder() / (JobStem(id) + ".SHD.spare"); }
 
 struct Job {
   DWORD id = 0;
@@ -64,14 +67,16 @@ std::string Field(const std::u16string& text) {
   return line;
 }
 
-// ERROR_SUCCESS or why the record could not be written; the old record then stays.
-DWORD SaveJob(const Job& job) {
+// ERROR_SUCCESS or why the record could not be written; the old record then stays. Under the
+// queue lock; `spare` for the writes of a spooling document (ended by EndSpooling).
+DWORD SaveJob(const Job& job, bool spare = false) {
   std::ostringstream out;
   out << "id=" << job.id << "\nprinter=" << Field(job.printer) << "\ndocument=" << Field(job.document)
       << "\ndatatype=" << Field(job.datatype) << "\nuser=" << Field(job.user) << "\nstatus=" << job.status
       << "\npages=" << job.pages << "\nended=" << job.ended << "\nsubmitted=" << job.submitted
       << "\nreason=" << Field(job.reason) << "\n";
-  DWORD error = ReplaceFileWithBytes(RecordFile(job.id), out.str());
+  DWORD error = spare ? SwapFileWithBytes(RecordFile(job.id), SpareRecordFile(job.id), out.str())
+                      : ReplaceFileWithBytes(RecordFile(job.id), out.str());
   // On a full disk the record is still updated where it lies: a held job must show why.
   if (error == ERROR_DISK_FULL && OverwriteFileInPlace(RecordFile(job.id), out.str()) == ERROR_SUCCESS)
     error = ERROR_SUCCESS;
@@ -220,6 +225,12 @@ std::u16string ErrorText(DWORD error) {
   }
 }
 
+void RemoveRecord(DWORD id) {
+  std::error_code ec;
+  std::filesystem::remove(RecordFile(id), ec);
+  std::filesystem::remove(SpareRecordFile(id), ec);
+}
+
 // Sends a finished, unpaused job to its printer's port and drops it from the queue; a
 // paused job or printer holds it, with its record saved. A job that cannot be delivered
 // stays queued with JOB_STATUS_ERROR and the reason; its spool file is kept. ERROR_SUCCESS,
@@ -234,7 +245,7 @@ DWORD DeliverIfReady(Job& job) {
   std::filesystem::create_directories(folder, ec);
   DWORD error = MoveFileNoReplace(DataFile(job.id), folder / (std::to_string(job.id) + ".prn"));
   if (error == ERROR_SUCCESS) {
-    std::filesystem::remove(RecordFile(job.id), ec);
+    RemoveRecord(job.id);
     return ERROR_SUCCESS;
   }
   job.status |= JOB_STATUS_ERROR;
@@ -246,7 +257,7 @@ DWORD DeliverIfReady(Job& job) {
 void RemoveJob(DWORD id) {
   std::error_code ec;
   std::filesystem::remove(DataFile(id), ec);
-  std::filesystem::remove(RecordFile(id), ec);
+  RemoveRecord(id);
 }
 
 // Drops a finished job; one still being spooled is marked so that the writer's next call
@@ -262,6 +273,8 @@ void CancelJob(Job& job) {
 
 // Forgets the handle's document; ERROR_SUCCESS, or what closing its spool file found.
 DWORD EndSpooling(PrinterHandle& printer) {
+  std::error_code ec;
+  if (printer.jobId) std::filesystem::remove(SpareRecordFile(printer.jobId), ec);
   printer.jobId = 0;
   printer.jobRecord.clear();
   printer.recordSeen.reset();
@@ -272,6 +285,8 @@ DWORD EndSpooling(PrinterHandle& printer) {
 std::shared_ptr<PrinterHandle> SpoolingPrinter(HANDLE h) {
   auto printer = LookupPrinter(h);
   if (!printer) return nullptr;
+  // Under the lock: the record's spare is written in place (see SaveJob).
+  SpoolerLock lock;
   if (!printer->jobId || !LoadJob(printer->jobId)) {
     EndSpooling(*printer);
     SetLastError(ERROR_SPL_NO_STARTDOC);
@@ -404,7 +419,7 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   auto job = LoadJob(printer->jobId);
   if (!job) return FALSE;
   ++job->pages;
-  if (DWORD error = SaveJob(*job)) {
+  if (DWORD error = SaveJob(*job, true)) {
     SetLastError(error);
     return FALSE;
   }
@@ -424,6 +439,7 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
   auto stamp = StampOf(printer->jobRecord);
   if (!stamp || stamp != printer->recordSeen) {
     if (!SpoolingPrinter(hPrinter)) return FALSE;
+    SpoolerLock lock;
     auto job = LoadJob(printer->jobId);
     printer->recordSeen = job && !(job->status & JOB_STATUS_DELETING) ? stamp : std::nullopt;
   }

@@ -92,6 +92,43 @@ TEST_F(JobsTest, AFinishedJobReachesItsPortFile) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
 }
 
+// The record counts the pages as they end, and only the record and the data stay in the spool
+// folder once the document ends; a cancel from another handle between pages still stops the
+// writer.
+TEST_F(JobsTest, PagesAreCountedAsTheySpoolAndOnlyTheJobsFilesStay) {
+  DWORD id = Start(u"Pages");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_PAUSE));
+  std::vector<BYTE> storage;
+  DWORD written = 0;
+  for (DWORD page = 1; page <= 3; ++page) {
+    ASSERT_TRUE(StartPagePrinter(printer_));
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("page"), 4, &written));
+    ASSERT_TRUE(EndPagePrinter(printer_));
+    auto queued = Jobs(storage);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].TotalPages, page);
+  }
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(SpoolFolder())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "%05u", id);
+  EXPECT_EQ(files, (std::vector<std::string>{std::string(stem) + ".SHD", std::string(stem) + ".SPL"}));
+
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &other, nullptr));
+  DWORD next = Start(u"Cancelled");
+  ASSERT_TRUE(EndPagePrinter(printer_));
+  ASSERT_TRUE(SetJobW(other, next, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(Jobs(storage).size(), 1u);
+  ClosePrinter(other);
+}
+
 // Each handle keeps its document's spool file open: two documents written in turns stay apart,
 // and a job whose record vanished behind the writer's back takes no more writes.
 TEST_F(JobsTest, InterleavedDocumentsKeepTheirOwnBytes) {
