@@ -76,6 +76,10 @@ echo "pages: $pages (median of $rounds runs each)"
 echo "rvprint, one core ($one):  $s1 s, $(echo "scale=1; $pages / $s1" | bc) pages/s, peak $((m1 / 1024)) MiB"
 echo "rvprint, two cores ($two): $s2 s, $(echo "scale=1; $pages / $s2" | bc) pages/s, peak $((m2 / 1024)) MiB," \
   "$(echo "scale=2; $s1 / $s2" | bc) x one core"
+# The VM's speed drifts within a set; the runs of one round are seconds apart, so their ratios
+# drift less than the medians.
+paste "$work/one" "$work/two" | awk '{ printf "%.3f\n", $1 / $3 }' | sort -n | awk '{ r[NR] = $1 } END {
+  printf "two cores against one, round by round: median %.2f x (%.2f-%.2f)\n", r[int((NR + 1) / 2)], r[1], r[NR] }'
 if cmp -s "$work/one.prn" "$work/two.prn"; then echo "port files of one and two cores: the same bytes"; else
   echo "port files of one and two cores DIFFER"; exit 1; fi
 if [ $have_gs = 1 ]; then
