@@ -36,8 +36,7 @@ struct TASK {
   TASK_KIND kind;
   DWORD page;        // the page's number in the job's run of pages through the coders
   PDEV settings;
-  BAND_DESC desc;
-  LPBYTE rows;       // the slot's part of the coder's block
+  BAND_DESC desc;    // for band rows, Bits is the slot's part of the coder's block
 };
 
 // What the stream writer changes in the PDEV: owned by a coder while it runs.
@@ -377,10 +376,10 @@ BOOL QueueBandData(PDEV* pdev, const BAND_DESC* desc) {
     DrainBandWorker(pdev);
     return WriteBandData(pdev, desc) > 0;
   }
-  t->rows = c->rowsBlock + static_cast<SIZE_T>(t - c->slots) * c->slotBytes;
-  memcpy(t->rows, desc->Bits, used);
+  LPBYTE rows = c->rowsBlock + static_cast<SIZE_T>(t - c->slots) * c->slotBytes;
+  memcpy(rows, desc->Bits, used);
   t->desc = *desc;
-  t->desc.Bits = t->rows;
+  t->desc.Bits = rows;
   t->desc.Capacity = static_cast<DWORD>(bytes);
   Queue(c, t, TASK_BAND, pdev);
   return TRUE;

@@ -48,6 +48,18 @@ class JobsTest : public rvtest::MachineTest {
   static std::filesystem::path SpoolFolder() {
     return winplat::ResolveWinPath(winplat::Machine().systemDir + u"\\spool\\PRINTERS")->host;
   }
+  // The spool folder's file names, sorted, and what a queued job keeps there.
+  static std::vector<std::string> SpooledFiles() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(SpoolFolder())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::vector<std::string> JobFiles(DWORD id) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "%05u", id);
+    return {std::string(stem) + ".SHD", std::string(stem) + ".SPL"};
+  }
   static void Write(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
@@ -110,12 +122,7 @@ TEST_F(JobsTest, PagesAreCountedAsTheySpoolAndOnlyTheJobsFilesStay) {
     EXPECT_EQ(queued[0].TotalPages, page);
   }
   ASSERT_TRUE(EndDocPrinter(printer_));
-  std::vector<std::string> files;
-  for (auto& e : std::filesystem::directory_iterator(SpoolFolder())) files.push_back(e.path().filename().string());
-  std::sort(files.begin(), files.end());
-  char stem[16];
-  std::snprintf(stem, sizeof stem, "%05u", id);
-  EXPECT_EQ(files, (std::vector<std::string>{std::string(stem) + ".SHD", std::string(stem) + ".SPL"}));
+  EXPECT_EQ(SpooledFiles(), JobFiles(id));
 
   HANDLE other = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &other, nullptr));
@@ -278,12 +285,7 @@ TEST_F(JobsTest, AJobThatCannotReachItsPortStaysQueuedWithTheReason) {
     EXPECT_TRUE(jobs[0].Status & JOB_STATUS_ERROR);
     ASSERT_NE(jobs[0].pStatus, nullptr);
     EXPECT_NE(winplat::ToUtf8(jobs[0].pStatus).find(c.reason), std::string::npos) << winplat::ToUtf8(jobs[0].pStatus);
-    std::vector<std::string> spooled;
-    for (auto& e : std::filesystem::directory_iterator(SpoolFolder())) spooled.push_back(e.path().filename().string());
-    std::sort(spooled.begin(), spooled.end());
-    char stem[8];
-    std::snprintf(stem, sizeof stem, "%05u", id);
-    EXPECT_EQ(spooled, (std::vector<std::string>{std::string(stem) + ".SHD", std::string(stem) + ".SPL"}));
+    EXPECT_EQ(SpooledFiles(), JobFiles(id));
     // Still blocked: a restart fails and keeps the job.
     EXPECT_FALSE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESTART));
     EXPECT_EQ(Jobs(storage).size(), 1u);
