@@ -5,57 +5,8 @@
 
 #include <vector>
 
+#include "interface_library.h"
 #include "spooler_internal.h"
-
-namespace winplat::spooler {
-namespace {
-
-// The printer interface library of a printer, loaded for one call; a printer handle opened
-// for the call when the caller gave none.
-class InterfaceLibrary {
- public:
-  InterfaceLibrary(HANDLE printer, LPWSTR deviceName) : printer_(printer) {
-    if (!printer_) {
-      if (!deviceName || !OpenPrinterW(deviceName, &printer_, nullptr)) return;
-      owned_ = true;
-    }
-    auto handle = LookupPrinter(printer_);
-    if (!handle || handle->server) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return;
-    }
-    name_ = handle->name;
-    DWORD needed = 0;
-    GetPrinterDriverW(printer_, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (!needed || !GetPrinterDriverW(printer_, nullptr, 2, buffer.data(), needed, &needed)) return;
-    module_ = LoadLibraryW(reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
-  }
-  ~InterfaceLibrary() {
-    if (module_) FreeLibrary(module_);
-    if (owned_) ClosePrinter(printer_);
-  }
-  InterfaceLibrary(const InterfaceLibrary&) = delete;
-  InterfaceLibrary& operator=(const InterfaceLibrary&) = delete;
-
-  bool Loaded() const { return module_ != nullptr; }
-  HANDLE Printer() const { return printer_; }
-  // The device name handed to the library: the caller's, else the printer's.
-  LPWSTR DeviceName(LPWSTR given) { return given ? given : name_.data(); }
-  template <class F>
-  F Entry(const char* name) const {
-    return module_ ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
-  }
-
- private:
-  HANDLE printer_ = nullptr;
-  bool owned_ = false;
-  std::u16string name_;
-  HMODULE module_ = nullptr;
-};
-
-}  // namespace
-}  // namespace winplat::spooler
 
 using namespace winplat::spooler;
 

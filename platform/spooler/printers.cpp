@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "interface_library.h"
 #include "spooler_internal.h"
 
 namespace winplat::spooler {
@@ -162,6 +163,14 @@ bool ValidPrinterName(std::u16string_view name) {
 
 // A device mode given with a level-2 record must be one; anything else would drop the stored default.
 bool ValidDevmodeArgument(const PRINTER_INFO_2W* info) { return !info->pDevMode || info->pDevMode->dmSize >= 188; }
+
+// What only a level-2 record reports: the queued jobs, and a device mode even when the
+// printer has none stored (the driver's default, as programs that read the record expect).
+// `printer` is a handle to it if the caller has one.
+void FillLevel2(PrinterRecord& r, HANDLE printer) {
+  r.jobs = QueuedJobCount(r.name);
+  if (r.devmode.empty()) r.devmode = DriverDefaultDevmode(printer, r.name);
+}
 
 // Packs one printer into a record of the given level; returns the bytes it needs.
 DWORD PackPrinter(const PrinterRecord& r, DWORD level, BYTE* at, DWORD size, RecordPacker& pack) {
@@ -526,7 +535,7 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
     return FALSE;
   }
   auto record = ReadPrinter(printer->name);
-  if (Level == 2) record.jobs = QueuedJobCount(record.name);
+  if (Level == 2) FillLevel2(record, hPrinter);
   RecordPacker measure(nullptr, 0, fixed);
   PackPrinter(record, Level, nullptr, 0, measure);
   *pcbNeeded = measure.Used();
@@ -682,7 +691,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
         if (!FindPrinterName(n)) continue;
       }
       if ((Flags & PRINTER_ENUM_SHARED) && !(r.attributes & PRINTER_ATTRIBUTE_SHARED)) continue;
-      if (Level == 2) r.jobs = QueuedJobCount(n);
+      if (Level == 2) FillLevel2(r, nullptr);
       records.push_back(std::move(r));
     }
   DWORD allFixed = static_cast<DWORD>(records.size()) * fixed;

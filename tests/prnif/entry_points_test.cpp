@@ -3,6 +3,8 @@
 #include <winplat/modules/module_testing.h>
 #include <winplat/process/security_testing.h>
 
+#include <tuple>
+
 #include "interface_fixture.h"
 
 using namespace prniftest;
@@ -130,6 +132,72 @@ TEST_F(EntryPoints, ConvertDevModeChecksTheBufferBeforeWriting) {
   GuardedBuffer out(DRIVER_DEVMODE_SIZE);
   size = DRIVER_DEVMODE_SIZE;
   EXPECT_FALSE(convert(const_cast<LPWSTR>(u"Nobody"), nullptr, out.Devmode(), &size, CDM_DRIVER_DEFAULT));
+}
+
+// A printer with no stored device mode reports the driver's default in its level-2 record,
+// from GetPrinter and EnumPrinters in both character sets; a stored one is reported as stored.
+TEST_F(EntryPoints, PrinterRecordCarriesTheDriversDefaultUntilOneIsStored) {
+  auto convert = Entry<PFN_DrvConvertDevMode>("DrvConvertDevMode");
+  ASSERT_TRUE(convert);
+  std::vector<BYTE> expected(DRIVER_DEVMODE_SIZE);
+  LONG size = DRIVER_DEVMODE_SIZE;
+  ASSERT_TRUE(convert(Name(), nullptr, reinterpret_cast<DEVMODEW*>(expected.data()), &size, CDM_DRIVER_DEFAULT));
+  ASSERT_EQ(expected.size(), 1112u);
+  auto fetch = [](auto call) {
+    DWORD needed = 0, count = 0;
+    call(nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    EXPECT_TRUE(call(buffer.data(), needed, &needed, &count)) << GetLastError();
+    return buffer;
+  };
+  HANDLE printer = printer_;
+  auto records = [&] {
+    std::vector<std::vector<BYTE>> wide, ansi;
+    wide.push_back(fetch([&](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD) { return GetPrinterW(printer, 2, b, n, needed); }));
+    wide.push_back(fetch([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD count) {
+      return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, b, n, needed, count);
+    }));
+    ansi.push_back(fetch([&](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD) { return GetPrinterA(printer, 2, b, n, needed); }));
+    ansi.push_back(fetch([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD count) {
+      return EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, b, n, needed, count);
+    }));
+    return std::pair(wide, ansi);
+  };
+  auto [wide, ansi] = records();
+  for (auto& w : wide) {
+    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(w.data())->pDevMode;
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(size_t(dm->dmSize) + dm->dmDriverExtra, expected.size());
+    EXPECT_EQ(std::memcmp(dm, expected.data(), expected.size()), 0);
+  }
+  for (auto& a : ansi) {
+    const DEVMODEA* dm = reinterpret_cast<PRINTER_INFO_2A*>(a.data())->pDevMode;
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm->dmSize, sizeof(DEVMODEA));
+    EXPECT_EQ(dm->dmDriverExtra, expected.size() - sizeof(DEVMODEW));
+    EXPECT_EQ(dm->dmCopies, reinterpret_cast<const DEVMODEW*>(expected.data())->dmCopies);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const BYTE*>(dm) + dm->dmSize, expected.data() + sizeof(DEVMODEW),
+                          dm->dmDriverExtra),
+              0);
+  }
+
+  // Once the printer has a device mode of its own, that one is reported.
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(wide[0].data());
+  std::vector<BYTE> stored = expected;
+  reinterpret_cast<DEVMODEW*>(stored.data())->dmCopies = 9;
+  info->pDevMode = reinterpret_cast<DEVMODEW*>(stored.data());
+  ASSERT_TRUE(SetPrinterW(printer_, 2, wide[0].data(), 0)) << GetLastError();
+  std::tie(wide, ansi) = records();
+  for (auto& w : wide) {
+    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(w.data())->pDevMode;
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(std::memcmp(dm, stored.data(), stored.size()), 0);
+  }
+  for (auto& a : ansi) {
+    const DEVMODEA* dm = reinterpret_cast<PRINTER_INFO_2A*>(a.data())->pDevMode;
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm->dmCopies, 9);
+  }
 }
 
 TEST_F(EntryPoints, UpgradeOnlyOpensTheNamedPrinterAndOnlyACacheRefreshDoesWork) {
