@@ -121,9 +121,16 @@ INT_PTR CALLBACK GeneralDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       // What reports left before the dialog existed is shown at once.
       ShowAllTexts();
       return TRUE;
-    case WM_PAINT:
-      if (g_Monitor.StepTimerState == STEP_TIMER_STOPPED) DrawStepPicture();
-      return FALSE;
+    case WM_PAINT: {
+      if (g_Monitor.StepTimerState != STEP_TIMER_STOPPED) return FALSE;
+      // The dialog's default painting (its background) goes first, or it would cover the
+      // picture; the picture then updates only its control, since updating the dialog from
+      // inside its own paint would paint it again without end.
+      PAINTSTRUCT ps;
+      if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+      DrawStepPicture();
+      return TRUE;
+    }
     case WM_CLOSE:
       CloseStatusMonitor(BUTTON_CLOSE);
       return TRUE;

@@ -238,9 +238,6 @@ BOOL SetPrinterByStatus(DWORD status) {
 void DrawStepPicture() {
   HWND item = GetDlgItem(g_Monitor.Dialog, IDC_STEP_PICTURE);
   if (!item) return;
-  // The dialog's own pending paint erases under its children: it goes first, or it would
-  // wipe the picture drawn here.
-  UpdateWindow(g_Monitor.Dialog);
   UpdateWindow(item);
   HBITMAP picture = LoadBitmapA(g_Monitor.Instance, MAKEINTRESOURCEA(g_Monitor.PictureId));
   if (!picture) return;
@@ -257,7 +254,6 @@ void DrawStepPicture() {
 void DrawStatusIcon() {
   HWND item = GetDlgItem(g_Monitor.Dialog, IDC_STATUS_ICON);
   if (!item) return;
-  UpdateWindow(g_Monitor.Dialog);
   UpdateWindow(item);
   HICON icon = LoadIconA(g_Monitor.Instance, MAKEINTRESOURCEA(g_Monitor.IconId));
   if (!icon) return;
@@ -289,6 +285,9 @@ void ApplyAlertStatus(HWND window, DWORD status, DWORD detail, DWORD textFlag) {
     if (!instructionsShown)
       ShowIfChanged(IDC_INSTRUCTIONS, g_Monitor.Instructions, g_Monitor.ShownInstructions, INSTRUCTIONS_SIZE);
   }
+  // The dialog's own pending paint erases under its children: it goes first, or it would
+  // wipe the icon and the picture drawn here.
+  UpdateWindow(g_Monitor.Dialog);
   DrawStatusIcon();
   DrawStepPicture();
 }

@@ -53,6 +53,43 @@ TEST_F(DialogTest, AnAlertWithItsPicturesRendersOverTheSkin) {
   EXPECT_EQ(At(d, image, IDC_DELETE, 40, 3), 0x008080u);
 }
 
+// Stopped, the dialog draws the step picture in its own paint: every way the dialog comes to
+// be painted again keeps the program alive and the picture on screen.
+TEST_F(DialogTest, AfterStopEveryRepaintKeepsTheStepPicture) {
+  ASSERT_EQ(Start(""), SM_RUNNING);
+  Report(33, 128);
+  HWND dialog = g_Monitor.Dialog;
+  auto robot = Robot();
+  ASSERT_TRUE(robot.Click(IDC_PLAY_STOP));
+  ASSERT_EQ(g_Monitor.StepTimerState, static_cast<DWORD>(STEP_TIMER_STOPPED));
+  struct Path {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Path paths[] = {
+      {"a page number report", [&] { Report(113, 5); }},
+      {"About closed", [&] {
+         ASSERT_TRUE(robot.Click(IDC_ABOUT));
+         ASSERT_TRUE(win::test::Robot(OwnedBy(dialog)).Click(IDC_ABOUT_OK));
+       }},
+      {"No to the delete question", [&] {
+         ASSERT_TRUE(robot.Click(IDC_DELETE));
+         ASSERT_TRUE(win::test::Robot(OwnedBy(dialog)).Click(IDC_ANSWER_NO));
+       }},
+      {"the whole dialog invalidated", [&] { InvalidateRect(dialog, nullptr, TRUE); }},
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    p.act();
+    Pump();
+    ASSERT_TRUE(Running());
+    ASSERT_EQ(OwnedBy(dialog), nullptr);
+    auto image = Render(dialog, "stopped_repainted");
+    EXPECT_EQ(At(dialog, image, IDC_STEP_PICTURE, 100, 3), 0x000080u) << "picture 387's band";
+    EXPECT_EQ(At(dialog, image, IDC_STEP_PICTURE, 5, 120), 0x008080u) << "its label";
+  }
+}
+
 TEST_F(DialogTest, ButtonsShowNormalHoverPressedAndDisabled) {
   ASSERT_EQ(Start(""), SM_RUNNING);
   Report(7, 128);  // Continue on
