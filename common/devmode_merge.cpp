@@ -19,6 +19,9 @@ DWORD InSet(DWORD value, std::initializer_list<DWORD> allowed, DWORD fallback) {
 
 WORD Clamp(WORD value, WORD low, WORD high) { return value < low ? low : value > high ? high : value; }
 
+// The renderer acts on any value but 0; the pages show only 1 as on.
+DWORD Switch(DWORD value) { return value ? 1 : 0; }
+
 }  // namespace
 
 // A signed private part is taken whole from outside; bring it into the ranges the rest of
@@ -40,6 +43,13 @@ void SanitizePrivateDevmode(DEVMODE_PRIV* priv) {
   if (priv->Watermark.WatermarkSize) priv->Watermark.WatermarkSize = Clamp(priv->Watermark.WatermarkSize, 12, 288);
   priv->Watermark.WatermarkStyle = static_cast<WORD>(InSet(priv->Watermark.WatermarkStyle, {0, 1, 2, 3}, 0));
   priv->Watermark.WatermarkAngle = Clamp(priv->Watermark.WatermarkAngle, 0, 360);
+  priv->ReverseOrder = Switch(priv->ReverseOrder);
+  priv->Poster = Switch(priv->Poster);
+  priv->Booklet = Switch(priv->Booklet);
+  priv->Economy = Switch(priv->Economy);
+  priv->Invert = Switch(priv->Invert);
+  priv->Mirror = Switch(priv->Mirror);
+  priv->Rotate180 = Switch(priv->Rotate180);
   // A poster takes the whole sheet, as the Layout page offers it in place of a page count and
   // then clears the booklet box; the renderer cannot tile a shared sheet.
   if (priv->Poster) {
@@ -114,6 +124,9 @@ BOOL MergeDevmode(DRIVER_DEVMODE* dm, const DEVMODEW* incoming) {
     pub->dmCollate = DMCOLLATE_FALSE;
   }
   pub->dmMediaType = in->dmMediaType;
+  // A poster is printed on one side, as the pages refuse manual duplex beside it; the two may
+  // have come from different records.
+  if (PrivateOf(pub)->Poster && pub->dmDuplex == DMDUP_MANUAL) pub->dmDuplex = 0;
 
   LocalFree(copy);
   return TRUE;

@@ -3,7 +3,11 @@
 #include "rv442ui.h"
 
 BOOL WINAPI DllInitialize(HINSTANCE hModule, DWORD ulReason, PVOID) {
-  if (ulReason == DLL_PROCESS_ATTACH) g_hUiModule = hModule;
+  if (ulReason == DLL_PROCESS_ATTACH) {
+    g_hUiModule = hModule;
+    // The pages validate paper with this library's own copy of the settings model.
+    g_bMetric = IsMetricLocale();
+  }
   return TRUE;
 }
 

@@ -294,7 +294,8 @@ int InitPresetList(PUIDATA ui) {
   }
   lstrcpyW(presets->ButtonText, listed || IsFactoryName(current) ? DeleteText : SaveText);
   presets->ButtonEnabled = !IsFactoryName(current);
-  presets->Selection = listed ? before : 0;
+  // A name that is not listed leaves no entry chosen, so that choosing any entry loads it.
+  presets->Selection = listed ? before : -1;
   return 1;
 }
 
@@ -342,16 +343,18 @@ void RefreshPresetControls(HWND page, PUIDATA ui, int pageIndex, PAGE_REFRESH re
   if (!state || pageIndex < 0 || pageIndex >= PAGE_COUNT) return;
   int flags = state->PageFlags[pageIndex];
   if (flags & PRESET_RELOAD_LIST) ReloadPresetCombo(page, state);
-  if (flags & PRESET_REREAD_CONTROLS) {
-    if (refresh) refresh(page, ui, FALSE);
-    SendDlgItemMessageW(page, IDC_PRESET_COMBO, CB_SETCURSEL, static_cast<WPARAM>(state->Selection), 0);
-  }
+  if ((flags & PRESET_REREAD_CONTROLS) && refresh) refresh(page, ui, FALSE);
+  // Another page may have marked the settings unnamed since this combo last chose an entry.
+  SendDlgItemMessageW(page, IDC_PRESET_COMBO, CB_SETCURSEL, static_cast<WPARAM>(state->Selection), 0);
   SetDlgItemTextW(page, IDC_PRESET_COMBO, state->ComboText);
   SetButton(page, state->ButtonText, state->ButtonEnabled);
   state->PageFlags[pageIndex] = 0;
 }
 
 void MarkPresetModified(HWND page, PUIDATA ui) {
+  // The settings are no listed preset's any more: no entry stays chosen, so choosing the one
+  // they came from loads it again.
+  SendDlgItemMessageW(page, IDC_PRESET_COMBO, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   SetDlgItemTextW(page, IDC_PRESET_COMBO, UnnamedMark);
   SetPresetName(ui, UnnamedMark);
   SetButton(page, SaveText, TRUE);

@@ -309,6 +309,25 @@ TEST_F(DevmodeTest, MergeBringsASignedPrivatePartIntoRange) {
   EXPECT_EQ(std::u16string(r.PresetName).size(), 31u);
 }
 
+// The switches of a signed private part: the pages show 1 as on, the renderer acts on any
+// value but 0; merged, every one is 0 or 1 and both read it alike.
+TEST_F(DevmodeTest, MergeBringsEverySwitchToZeroOrOne) {
+  const std::pair<const char*, DWORD DEVMODE_PRIV::*> fields[] = {
+      {"ReverseOrder", &DEVMODE_PRIV::ReverseOrder}, {"Poster", &DEVMODE_PRIV::Poster},
+      {"Booklet", &DEVMODE_PRIV::Booklet},           {"Economy", &DEVMODE_PRIV::Economy},
+      {"Invert", &DEVMODE_PRIV::Invert},             {"Mirror", &DEVMODE_PRIV::Mirror},
+      {"Rotate180", &DEVMODE_PRIV::Rotate180}};
+  for (const auto& [name, field] : fields)
+    for (DWORD value : {0u, 1u, 2u, 255u, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(testing::Message() << name << " " << static_cast<int>(value));
+      DRIVER_DEVMODE in = Default();
+      in.dmPrivate.*field = value;
+      DRIVER_DEVMODE dm = Default();
+      ASSERT_TRUE(MergeDevmode(&dm, &in.dmPublic));
+      EXPECT_EQ(dm.dmPrivate.*field, value ? 1u : 0u);
+    }
+}
+
 // Poster and N-up exclude each other: the Layout page offers the poster instead of a page
 // count and then clears the booklet box. A record that sets them together is resolved the
 // same way, so the renderer never lays out a poster on a shared sheet.
@@ -331,6 +350,20 @@ TEST_F(DevmodeTest, MergeLetsAPosterWinOverPagesPerSheetAndBooklet) {
     EXPECT_EQ(dm.dmPrivate.Poster, c.poster);
     EXPECT_EQ(dm.dmPrivate.PagesPerSheet, c.wantPages);
     EXPECT_EQ(dm.dmPrivate.Booklet, c.wantBooklet);
+  }
+  // Nor beside manual duplex, whether the duplex comes with the poster or from another record.
+  for (bool together : {true, false}) {
+    SCOPED_TRACE(together ? "one record" : "two records");
+    DRIVER_DEVMODE poster = Default();
+    poster.dmPrivate.Poster = 2;
+    DRIVER_DEVMODE duplex = together ? poster : Default();
+    duplex.dmPublic.dmDuplex = DMDUP_MANUAL;
+    if (!together) duplex.dmPrivate.Signature = 0;  // an application's record: its public part only
+    DRIVER_DEVMODE dm = Default();
+    ASSERT_TRUE(MergeDevmode(&dm, &poster.dmPublic));
+    ASSERT_TRUE(MergeDevmode(&dm, &duplex.dmPublic));
+    EXPECT_EQ(dm.dmPrivate.Poster, 1u);
+    EXPECT_EQ(dm.dmPublic.dmDuplex, 0);
   }
 }
 

@@ -22,7 +22,7 @@ class LayoutPrint : public SheetTest {
  protected:
   // Prints `pages` pages, each a block in a corner that moves with the page number, and
   // returns the job's sheets decoded.
-  std::vector<rvjob::PageBitmap> Print(const DRIVER_DEVMODE& dm, int pages, const char* keep) {
+  std::vector<rvjob::PageBitmap> Print(const DRIVER_DEVMODE& dm, int pages, const char* keep, rvjob::Job* job = nullptr) {
     size_t before = winplat::spooler::PortOutput(u"LPT1:").size();
     HDC dc = CreateDCW(u"WINSPOOL", u"RV4400", nullptr, &dm.dmPublic);
     EXPECT_NE(dc, nullptr) << GetLastError();
@@ -38,6 +38,7 @@ class LayoutPrint : public SheetTest {
       PatBlt(dc, 0, 0, 40, h, BLACKNESS);
       PatBlt(dc, w - 40, 0, 40, h, BLACKNESS);
       for (int k = 0; k <= i; ++k) PatBlt(dc, w / 4, h / 6 + k * h / 12, w / 2, h / 24, BLACKNESS);
+      PatBlt(dc, 80, h / 2, w / 8, h / 24, BLACKNESS);  // on the left only: a mirrored page differs
       EXPECT_GT(EndPage(dc), 0);
     }
     EXPECT_GT(EndDoc(dc), 0);
@@ -49,6 +50,7 @@ class LayoutPrint : public SheetTest {
     std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
     auto check = rvjob::CheckJob(stream);
     EXPECT_FALSE(check.fault) << check.fault->message;
+    if (job) *job = check.job;
     std::vector<rvjob::PageBitmap> sheets;
     const char* folder = std::getenv("RV_KEEP_PAGES");
     for (size_t i = 0; !check.fault && i < check.job.pages.size(); ++i) {
@@ -90,6 +92,71 @@ TEST_F(LayoutPrint, FourUpPosterAndBookletChosenOnThePagePrint) {
   ASSERT_EQ(booklet.dmPrivate.Booklet, 1u);
   // Four pages make one folded sheet: its two sides.
   EXPECT_EQ(Print(booklet, 4, "booklet").size(), 2u);
+}
+
+// A switch of an application's device mode that is neither 0 nor 1: the page shows it as the
+// job prints it, whatever the value.
+TEST_F(LayoutPrint, ASwitchShowsOnThePageAsTheJobPrintsIt) {
+  struct Field {
+    const char* name;
+    DWORD DEVMODE_PRIV::*field;
+    SheetTab tab;
+    std::function<bool(HWND page)> shown;
+  } fields[] = {
+      {"ReverseOrder", &DEVMODE_PRIV::ReverseOrder, kBasicTab, [](HWND p) { return Checked(p, IDC_REVERSE); }},
+      {"Poster", &DEVMODE_PRIV::Poster, kLayoutTab, [](HWND p) { return Text(p, IDC_PAGES_PER_SHEET) == u"2X2海报"; }},
+      {"Booklet", &DEVMODE_PRIV::Booklet, kLayoutTab, [](HWND p) { return Checked(p, IDC_BOOKLET); }},
+      {"Economy", &DEVMODE_PRIV::Economy, kLayoutTab, [](HWND p) { return Checked(p, IDC_ECONOMY); }},
+      {"Invert", &DEVMODE_PRIV::Invert, kLayoutTab, [](HWND p) { return Checked(p, IDC_INVERT); }},
+      {"Mirror", &DEVMODE_PRIV::Mirror, kLayoutTab, [](HWND p) { return Checked(p, IDC_MIRROR); }},
+      {"Rotate180", &DEVMODE_PRIV::Rotate180, kLayoutTab, [](HWND p) { return Checked(p, IDC_ROTATE180); }},
+  };
+  DRIVER_DEVMODE app{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(u"RV4400"), &app.dmPublic, nullptr, DM_OUT_BUFFER), IDOK);
+  app.dmPublic.dmPrintQuality = app.dmPublic.dmYResolution = 300;
+  app.dmPublic.dmDuplex = DMDUP_MANUAL;  // what a booklet needs
+  struct Printed {
+    rvjob::Job job;
+    std::vector<rvjob::PageBitmap> sheets;
+  };
+  auto print = [&](const DRIVER_DEVMODE& dm) {
+    Printed p;
+    p.sheets = Print(dm, 2, "switch", &p.job);
+    return p;
+  };
+  auto same = [](const Printed& a, const Printed& b) {
+    if (a.job.options != b.job.options || a.job.economy != b.job.economy || a.sheets.size() != b.sheets.size()) return false;
+    for (size_t i = 0; i < a.sheets.size(); ++i)
+      if (a.sheets[i].width != b.sheets[i].width || a.sheets[i].bits != b.sheets[i].bits) return false;
+    return true;
+  };
+  for (const auto& f : fields) {
+    Printed off, on;
+    for (DWORD value : {0u, 1u, 2u, 255u, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(testing::Message() << f.name << " " << static_cast<int>(value));
+      DRIVER_DEVMODE dm = app;
+      dm.dmPrivate.*f.field = value;
+      bool shown = false;
+      RunSheet([&](DRIVER_DEVMODE& in) { in = dm; }, [&](Robot& sheet) { shown = f.shown(ShowPage(sheet, f.tab)); });
+      Printed job = print(dm);
+      if (value == 0) off = job;
+      if (value == 1) on = job;
+      EXPECT_EQ(shown, value != 0);
+      EXPECT_TRUE(same(job, shown ? on : off));
+    }
+    EXPECT_FALSE(same(on, off));
+  }
+  // A poster beside manual duplex, as a default may hold them: printed and shown one-sided.
+  DRIVER_DEVMODE wild = app;
+  wild.dmPrivate.Poster = 2;
+  bool duplexShown = true;
+  RunSheet([&](DRIVER_DEVMODE& in) { in = wild; },
+           [&](Robot& sheet) { duplexShown = Checked(ShowPage(sheet, kPaperTab), IDC_MANUAL_DUPLEX); });
+  EXPECT_FALSE(duplexShown);
+  DRIVER_DEVMODE poster = app;
+  poster.dmPrivate.Poster = 1;
+  poster.dmPublic.dmDuplex = 0;
+  EXPECT_TRUE(same(print(wild), print(poster)));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Presets: the store in the printer's data, the factory preset, whole records only, the
 // refusals, store failures, and presets chosen on one page reaching the others.
+#include <winplat/machine/machine.h>
 #include <winplat/text/text.h>
 
 #include <cstring>
@@ -191,6 +192,80 @@ TEST_F(PresetPages, APresetSavedOrChosenOnOnePageReachesTheOthers) {
   DWORD type = 0, needed = 0;
   EXPECT_EQ(GetPrinterDataExW(printer_, const_cast<LPWSTR>(kKey), const_cast<LPWSTR>(u"Four up"), &type, nullptr, 0, &needed),
             static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Settings changed and kept under the unnamed mark: the next opening chooses no entry, so the
+// factory preset can be chosen, on the same page after a change too, and OK gives it back.
+TEST_F(PresetPages, TheFactoryPresetCanBeChosenAgainAfterAChange) {
+  const std::u16string factory = ResourceString(1235), unnamed = ResourceString(1238);
+  DRIVER_DEVMODE changed{};
+  ASSERT_EQ(RunSheet(nullptr, [&](Robot& sheet) { Paste(ShowPage(sheet, kBasicTab), IDC_COPIES, u"5"); }, IDOK, &changed), IDOK);
+  ASSERT_EQ(changed.dmPublic.dmCopies, 5);
+  ASSERT_EQ(std::u16string(changed.dmPrivate.PresetName), unnamed);
+  DRIVER_DEVMODE chosen{};
+  ASSERT_EQ(RunSheet([&](DRIVER_DEVMODE& dm) { dm = changed; },
+                     [&](Robot& sheet) {
+                       for (SheetTab tab : {kBasicTab, kLayoutTab}) {
+                         HWND page = ShowPage(sheet, tab);
+                         EXPECT_EQ(Text(page, IDC_PRESET_COMBO), unnamed);
+                         EXPECT_EQ(SendDlgItemMessageW(page, IDC_PRESET_COMBO, CB_GETCURSEL, 0, 0), CB_ERR);
+                       }
+                       HWND basic = ShowPage(sheet, kBasicTab);
+                       ASSERT_TRUE(Robot(basic).Select(IDC_PRESET_COMBO, factory));
+                       EXPECT_EQ(Text(basic, IDC_COPIES), u"1");
+                       // A change on this page, then the factory preset again, here and on another page.
+                       Paste(basic, IDC_COPIES, u"7");
+                       EXPECT_EQ(Text(basic, IDC_PRESET_COMBO), unnamed);
+                       ASSERT_TRUE(Robot(basic).Select(IDC_PRESET_COMBO, factory));
+                       EXPECT_EQ(LiveDevmode(basic)->dmPublic.dmCopies, 1);
+                       Paste(basic, IDC_COPIES, u"8");
+                       HWND layout = ShowPage(sheet, kLayoutTab);
+                       EXPECT_EQ(Text(layout, IDC_PRESET_COMBO), unnamed);
+                       ASSERT_TRUE(Robot(layout).Select(IDC_PRESET_COMBO, factory));
+                       EXPECT_EQ(LiveDevmode(layout)->dmPublic.dmCopies, 1);
+                     },
+                     IDOK, &chosen),
+            IDOK);
+  EXPECT_EQ(chosen.dmPublic.dmCopies, 1);
+  EXPECT_EQ(std::u16string(chosen.dmPrivate.PresetName), factory);
+  // The factory record itself: the printer's defaults, as a fresh machine's sheet gives them.
+  DRIVER_DEVMODE defaults{};
+  ASSERT_EQ(RunSheet(nullptr, nullptr, IDOK, &defaults), IDOK);
+  EXPECT_EQ(memcmp(&chosen, &defaults, sizeof chosen), 0);
+}
+
+// A preset whose paper no form has takes the machine's paper, as every library of the
+// driver chooses it: A4 where the country uses it, Letter in the US.
+TEST_F(PresetPages, APresetWithAnUnknownPaperLoadsTheMachinesPaper) {
+  struct Case {
+    DWORD country;
+    short paper, width, length;
+    UINT shown;  // the size list's entry
+  } cases[] = {{86, DMPAPER_A4, 2100, 2970, 1001}, {1, DMPAPER_LETTER, 2159, 2794, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.country);
+    auto config = winplat::Machine();
+    config.countryCode = c.country;
+    ASSERT_TRUE(winplat::WriteMachineIni(config, nullptr));
+    winplat::ReloadMachine();
+    DRIVER_DEVMODE odd = ui_.UiWorkDevMode;
+    odd.dmPublic.dmPaperSize = 70;
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &admin, &all));
+    ASSERT_EQ(SetPrinterDataExW(admin, kKey, u"Odd paper", REG_BINARY, reinterpret_cast<LPBYTE>(&odd), sizeof odd),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(admin);
+    RunSheet(nullptr, [&](Robot& sheet) {
+      HWND basic = ShowPage(sheet, kBasicTab);
+      ASSERT_TRUE(Robot(basic).Select(IDC_PRESET_COMBO, u"Odd paper"));
+      const DEVMODEW& dm = LiveDevmode(basic)->dmPublic;
+      EXPECT_EQ(dm.dmPaperSize, c.paper);
+      EXPECT_EQ(dm.dmPaperWidth, c.width);
+      EXPECT_EQ(dm.dmPaperLength, c.length);
+      EXPECT_EQ(Text(ShowPage(sheet, kPaperTab), IDC_PAPER_SIZE), ResourceString(c.shown));
+    });
+  }
 }
 
 TEST_F(PresetPages, OverwritingNeedsAYes) {
