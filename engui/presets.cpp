@@ -268,17 +268,23 @@ int InitPresetList(PUIDATA ui) {
                         sizeof(DRIVER_DEVMODE));
       GlobalFree(factory);
     }
-    // The list holds what the store holds, whether or not the factory value could be written.
+    // The list holds the presets the store holds, whether or not the factory value could be
+    // written; the factory preset comes first, so that no number of other values crowds it out.
     DWORD needed = 0, count = 0;
     EnumPrinterDataExW(printer, state->PresetKey, nullptr, 0, &needed, &count);
     auto* values = needed ? static_cast<PRINTER_ENUM_VALUESW*>(GlobalAlloc(GPTR, needed)) : nullptr;
     if (values && EnumPrinterDataExW(printer, state->PresetKey, reinterpret_cast<LPBYTE>(values), needed, &needed, &count) ==
                       ERROR_SUCCESS) {
-      for (DWORD i = 0; i < count && presets->Count < PRESET_CAPACITY; ++i) {
-        // A name longer than the state holds would be another name once cut: it is left out.
-        if (!values[i].pValueName || lstrlenW(values[i].pValueName) >= PRESET_NAME_CHARS) continue;
-        lstrcpyW(presets->Names[presets->Count++], values[i].pValueName);
-      }
+      for (int pass = 0; pass < 2; ++pass)
+        for (DWORD i = 0; i < count && presets->Count < PRESET_CAPACITY; ++i) {
+          const PRINTER_ENUM_VALUESW& v = values[i];
+          // A name longer than the state holds would be another name once cut, and a value
+          // that is no whole record cannot be loaded: both are left out.
+          if (!v.pValueName || lstrlenW(v.pValueName) >= PRESET_NAME_CHARS || v.dwType != REG_BINARY ||
+              v.cbData != sizeof(DRIVER_DEVMODE) || IsFactoryName(v.pValueName) != (pass == 0))
+            continue;
+          lstrcpyW(presets->Names[presets->Count++], v.pValueName);
+        }
     }
     if (values) GlobalFree(values);
     ClosePrinter(printer);

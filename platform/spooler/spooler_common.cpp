@@ -183,7 +183,7 @@ BYTE* RecordPacker::Bytes(const void* data, DWORD count, DWORD align) {
   BYTE* at = nullptr;
   if (buffer_ && used_ + count <= size_) {
     at = buffer_ + used_;
-    std::memcpy(at, data, count);
+    if (count) std::memcpy(at, data, count);  // an empty value may come without a pointer
   }
   used_ += count;
   return at;

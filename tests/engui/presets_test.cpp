@@ -126,6 +126,38 @@ TEST_F(Presets, OnlyAWholeRecordOfThisDriverIsLoaded) {
   EXPECT_EQ(Public().dmCopies, 9);
 }
 
+// What else the key holds: values that are no presets (an empty one among them) are left
+// out, and however many presets are stored the factory preset is listed.
+TEST_F(Presets, TheListSkipsOtherValuesAndAlwaysHoldsTheFactoryPreset) {
+  const std::u16string factory = ResourceString(1235);
+  auto listed = [&](const std::u16string& name) {
+    PPRESET_STATE p = state_.Presets;
+    for (int i = 0; i < p->Count; ++i)
+      if (name == p->Names[i]) return true;
+    return false;
+  };
+  DWORD one = 1;
+  ASSERT_TRUE(Put(u"empty", REG_BINARY, nullptr, 0));
+  ASSERT_TRUE(Put(u"number", REG_DWORD, &one, sizeof one));
+  ASSERT_TRUE(Put(u"short", REG_BINARY, &ui_.UiWorkDevMode, 220));
+  ASSERT_TRUE(Put(u"Mine", REG_BINARY, &ui_.UiWorkDevMode, sizeof(DRIVER_DEVMODE)));
+  FreePresetList(&state_);
+  ASSERT_EQ(InitPresetList(&ui_), 1);
+  EXPECT_EQ(state_.Presets->Count, 2);
+  EXPECT_TRUE(listed(factory));
+  EXPECT_TRUE(listed(u"Mine"));
+
+  for (int i = 0; i < 60; ++i) {
+    char16_t name[4] = {u'P', static_cast<char16_t>(u'0' + i / 10), static_cast<char16_t>(u'0' + i % 10), 0};
+    ASSERT_TRUE(Put(name, REG_BINARY, &ui_.UiWorkDevMode, sizeof(DRIVER_DEVMODE)));
+  }
+  FreePresetList(&state_);
+  ASSERT_EQ(InitPresetList(&ui_), 1);
+  EXPECT_EQ(state_.Presets->Count, PRESET_CAPACITY);
+  EXPECT_EQ(std::u16string(state_.Presets->Names[0]), factory);
+  EXPECT_FALSE(state_.Presets->ButtonEnabled);
+}
+
 class PresetPages : public SheetTest {
  protected:
   static void Name(HWND page, const char16_t* name) { SetDlgItemTextW(page, IDC_PRESET_COMBO, name); }

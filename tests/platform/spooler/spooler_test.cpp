@@ -259,6 +259,22 @@ TEST_F(SpoolerTest, PrinterDataKeysSizesAndEnumeration) {
   EXPECT_EQ(v[1].dwType, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(DeletePrinterDataExW(admin, key, u"Count"), 0u);
   EXPECT_EQ(DeletePrinterDataExW(admin, key, u"Count"), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // A value without data is a value too, in both forms.
+  ASSERT_EQ(SetPrinterDataExW(admin, key, u"Empty", REG_BINARY, nullptr, 0), 0u);
+  EXPECT_EQ(EnumPrinterDataExW(user, key, nullptr, 0, &needed, &count), static_cast<DWORD>(ERROR_MORE_DATA));
+  values.assign(needed, 0);
+  ASSERT_EQ(EnumPrinterDataExW(user, key, values.data(), needed, &needed, &count), 0u);
+  ASSERT_EQ(count, 2u);
+  v = reinterpret_cast<PRINTER_ENUM_VALUESW*>(values.data());
+  EXPECT_EQ(std::u16string(v[1].pValueName), u"Empty");
+  EXPECT_EQ(v[1].dwType, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(v[1].cbData, 0u);
+  EXPECT_EQ(EnumPrinterDataExA(user, "\\HPresetRoot\\CurrentSetting", nullptr, 0, &needed, &count),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  values.assign(needed, 0);
+  ASSERT_EQ(EnumPrinterDataExA(user, "\\HPresetRoot\\CurrentSetting", values.data(), needed, &needed, &count), 0u);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(reinterpret_cast<PRINTER_ENUM_VALUESA*>(values.data())[1].cbData, 0u);
   EXPECT_EQ(EnumPrinterDataExW(user, u"NoSuchKey", nullptr, 0, &needed, &count),
             static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   ClosePrinter(admin);
