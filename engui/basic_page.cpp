@@ -17,6 +17,9 @@ namespace {
 #define UNCOLLATE_REVERSE_PICTURE 4002
 #define UNCOLLATE_PICTURE 4005
 
+// Set while the copies edit takes back an entry (the sheet's one thread).
+BOOL UndoingCopies = FALSE;
+
 short ChosenResolution(HWND page) {
   if (IsDlgButtonChecked(page, IDC_RES_300) == BST_CHECKED) return 300;
   if (IsDlgButtonChecked(page, IDC_RES_1200) == BST_CHECKED) return 1200;
@@ -44,11 +47,14 @@ BOOL BasicCommand(HWND page, PUIDATA ui, WORD id, WORD code) {
       InvalidateRect(page, nullptr, FALSE);
       return TRUE;
     case IDC_COPIES: {
-      if (code != EN_UPDATE) return FALSE;
+      // The undo below sends its own update; putting the old number back changes nothing.
+      if (code != EN_UPDATE || UndoingCopies) return FALSE;
       int copies = static_cast<int>(GetDlgItemInt(page, IDC_COPIES, nullptr, TRUE));
       // No number, 0 or one out of range (pasted) is taken back at once.
       if (copies < COPIES_MIN || copies > COPIES_MAX) {
+        UndoingCopies = TRUE;
         SendDlgItemMessageW(page, IDC_COPIES, EM_UNDO, 0, 0);
+        UndoingCopies = FALSE;
         return FALSE;
       }
       dm.dmCopies = static_cast<short>(copies);

@@ -82,13 +82,25 @@ def cell_order(columns, rows, order):
     return cells
 
 
+def gaps(size, n):
+    """The blank lines between n cells along size pixels, the outer ones included. Three cells
+    leave their gaps where the preview draws its 9-up dividers, half the size less and more a
+    sixth of the bordered width, so that the cells' frames run along them."""
+    step = (size - 2) // n
+    inner = [k * step for k in range(1, n)]
+    if n == 3:
+        inner = [size // 2 - (size - 8) // 6, size // 2 + (size - 8) // 6]
+    return [0] + inner + [n * step]
+
+
 def n_up(width, height, columns, rows, order):
     """The sheet with numbered small pages; the first carries the L mark."""
     c = Canvas(width, height)
-    cw, ch = (width - 2) // columns, (height - 2) // rows
+    xs, ys = gaps(width, columns), gaps(height, rows)
     for number, (col, r) in enumerate(cell_order(columns, rows, order), start=1):
-        x0, y0 = 1 + col * cw, 1 + r * ch
-        x1, y1 = x0 + cw - 2, y0 + ch - 2
+        x0, y0 = xs[col] + 1, ys[r] + 1
+        x1, y1 = xs[col + 1] - 1, ys[r + 1] - 1
+        cw, ch = x1 - x0 + 2, y1 - y0 + 2
         c.frame(x0, y0, x1, y1, LIGHT)
         if number == 1:
             text_page(c, x0 + 1, y0 + 1, x1 - 1, y1 - 1)

@@ -11,15 +11,6 @@ namespace {
 
 class BasicPage : public SheetTest {};
 
-// The preview button's client origin on the sheet's rendered surface.
-POINT PreviewOrigin(HWND sheet, HWND page) {
-  RECT window;
-  GetWindowRect(sheet, &window);
-  POINT origin{0, 0};
-  ClientToScreen(GetDlgItem(page, IDC_PAGE_PREVIEW), &origin);
-  return POINT{origin.x - window.left, origin.y - window.top};
-}
-
 TEST_F(BasicPage, ThePreviewShowsInTheRenderedPageAndFollowsTheOrientation) {
   struct Seen {
     bool outlineBlack = true;
@@ -58,13 +49,14 @@ TEST_F(BasicPage, TheCopiesEditTakesOnlyCountsFrom1To99) {
     std::function<void(HWND page)> act;
     const char16_t* shown;
     short copies;
+    bool marked;  // the preset shown as unnamed afterwards
   } cases[] = {
-      {"typing 5", [](HWND page) { Paste(page, IDC_COPIES, u"5"); }, u"5", 5},
-      {"typing 0 takes the entry back", [](HWND page) { Paste(page, IDC_COPIES, u"0"); }, u"3", 3},
-      {"an empty entry is taken back", [](HWND page) { Paste(page, IDC_COPIES, u""); }, u"3", 3},
-      {"a pasted negative count is taken back", [](HWND page) { Paste(page, IDC_COPIES, u"-7"); }, u"3", 3},
-      {"the up arrow", [](HWND page) { Robot(page).Spin(IDC_COPIES_SPIN, true); }, u"4", 4},
-      {"the down arrow stops at 1", [](HWND page) { SetDlgItemInt(page, IDC_COPIES, 1, FALSE); Robot(page).Spin(IDC_COPIES_SPIN, false); }, u"1", 1},
+      {"typing 5", [](HWND page) { Paste(page, IDC_COPIES, u"5"); }, u"5", 5, true},
+      {"typing 0 takes the entry back", [](HWND page) { Paste(page, IDC_COPIES, u"0"); }, u"3", 3, false},
+      {"an empty entry is taken back", [](HWND page) { Paste(page, IDC_COPIES, u""); }, u"3", 3, false},
+      {"a pasted negative count is taken back", [](HWND page) { Paste(page, IDC_COPIES, u"-7"); }, u"3", 3, false},
+      {"the up arrow", [](HWND page) { Robot(page).Spin(IDC_COPIES_SPIN, true); }, u"4", 4, true},
+      {"the down arrow stops at 1", [](HWND page) { SetDlgItemInt(page, IDC_COPIES, 1, FALSE); Robot(page).Spin(IDC_COPIES_SPIN, false); }, u"1", 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +66,8 @@ TEST_F(BasicPage, TheCopiesEditTakesOnlyCountsFrom1To99) {
                c.act(page);
                EXPECT_EQ(Text(page, IDC_COPIES), c.shown);
                EXPECT_EQ(LiveDevmode(page)->dmPublic.dmCopies, c.copies);
-               EXPECT_EQ(Text(page, IDC_PRESET_COMBO), ResourceString(1238));
+               EXPECT_EQ(Text(page, IDC_PRESET_COMBO), c.marked ? ResourceString(1238) : ResourceString(1235));
+               EXPECT_EQ(Text(page, IDC_PRESET_BUTTON), c.marked ? ResourceString(1237) : ResourceString(1236));
              });
   }
 }

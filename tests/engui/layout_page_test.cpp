@@ -280,6 +280,46 @@ TEST_F(LayoutPage, ADeviceModeTheRulesDoNotAllowIsPutRightOnOpening) {
       });
 }
 
+// 9-up with borders: the small pages' own cell lines run along the drawn dividers (one pixel
+// either side), not a few pixels beside them.
+TEST_F(LayoutPage, NineUpCellLinesMeetTheDividers) {
+  const uint32_t kCellLine = 0xC8C8C8;
+  for (short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+    SCOPED_TRACE(orientation);
+    RunSheet(
+        [&](DRIVER_DEVMODE& dm) {
+          dm.dmPublic.dmOrientation = orientation;
+          dm.dmPrivate.PagesPerSheet = 9;
+          dm.dmPrivate.BorderStyle = 1;
+        },
+        [&](Robot& sheet) {
+          HWND page = ShowPage(sheet, kLayoutTab);
+          winplat::user::testing::Image image;
+          ASSERT_TRUE(sheet.Render(&image));
+          POINT o = PreviewOrigin(sheet.Window(), page);
+          // A4: the drawn page is 64 x 90 pixels, or 90 x 64 turned.
+          const int w = orientation == DMORIENT_PORTRAIT ? 64 : 90, h = orientation == DMORIENT_PORTRAIT ? 90 : 64;
+          const int x0 = 75 - w / 2 + 3, y0 = 75 - h / 2 + 3, width = w - 8, height = h - 8;
+          const int columns[] = {75 - width / 6, 75 + width / 6}, rows[] = {75 - height / 6, 75 + height / 6};
+          for (int x : columns) EXPECT_EQ(image.At(o.x + x, o.y + y0 + 5), 0u) << "divider at x " << x;
+          for (int y : rows) EXPECT_EQ(image.At(o.x + x0 + 5, o.y + y), 0u) << "divider at y " << y;
+          // A cell line: a column (row) of the inner rectangle mostly in the cells' frame grey.
+          auto lineAt = [&](bool vertical, int at) {
+            int grey = 0, span = vertical ? height : width;
+            for (int k = 1; k < span; ++k)
+              grey += (vertical ? image.At(o.x + at, o.y + y0 + k) : image.At(o.x + x0 + k, o.y + at)) == kCellLine;
+            return grey * 2 > span;
+          };
+          for (int x : columns)
+            for (int d : {-4, -3, -2, 2, 3, 4}) EXPECT_FALSE(lineAt(true, x + d)) << "cell line at x " << x + d;
+          for (int y : rows)
+            for (int d : {-4, -3, -2, 2, 3, 4}) EXPECT_FALSE(lineAt(false, y + d)) << "cell line at y " << y + d;
+          for (int x : columns) EXPECT_TRUE(lineAt(true, x - 1) && lineAt(true, x + 1)) << x;
+          for (int y : rows) EXPECT_TRUE(lineAt(false, y - 1) && lineAt(false, y + 1)) << y;
+        });
+  }
+}
+
 TEST_F(LayoutPage, BorderAndOrderAreStoredWithoutMarkingThePreset) {
   RunSheet([](DRIVER_DEVMODE& dm) { dm.dmPrivate.PagesPerSheet = 4; },
            [&](Robot& sheet) {

@@ -53,6 +53,14 @@ class SheetTest : public CoreTest {
     GetDlgItemTextW(page, id, text, 64);
     return text;
   }
+  // The preview button's client origin on the sheet's rendered surface.
+  static POINT PreviewOrigin(HWND sheet, HWND page) {
+    RECT window;
+    GetWindowRect(sheet, &window);
+    POINT origin{0, 0};
+    ClientToScreen(GetDlgItem(page, IDC_PAGE_PREVIEW), &origin);
+    return POINT{origin.x - window.left, origin.y - window.top};
+  }
   static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
   static bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
   // What the user would do to paste text over the whole of an edit.

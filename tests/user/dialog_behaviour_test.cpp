@@ -7,6 +7,7 @@
 #include "user_test_ids.h"
 
 #include <win/test_robot.h>
+#include <winplat/user/user_testing.h>
 #include <winplat/user/user_window.h>
 
 #include <functional>
@@ -262,6 +263,40 @@ TEST_F(DialogBehaviour, EveryControlAsksItsDialogForColoursAndUsesTheTextColour)
   }
   DestroyWindow(d);
   DeleteObject(g_paper);
+}
+
+// A drop-down combo box (an edit for its text) shows the same button as a drop-down list of
+// its width, with the list's scroll bar style as dialog templates give both.
+TEST_F(DialogBehaviour, ADropDownComboShowsItsButtonAsADropDownListDoes) {
+  HWND d = Open(IDD_SETTINGS);
+  ASSERT_NE(d, nullptr);
+  winplat::user::testing::Image image;
+  ASSERT_TRUE(robot_.Render(&image));
+  RECT window;
+  GetWindowRect(d, &window);
+  const int ids[2] = {IDC_TRAY, IDC_PAPER};
+  POINT at[2];
+  RECT client[2];
+  for (int i = 0; i < 2; ++i) {
+    HWND combo = GetDlgItem(d, ids[i]);
+    at[i] = POINT{0, 0};
+    ClientToScreen(combo, &at[i]);
+    at[i].x -= window.left;
+    at[i].y -= window.top;
+    GetClientRect(combo, &client[i]);
+  }
+  ASSERT_EQ(client[0].right, client[1].right);
+  ASSERT_EQ(client[0].bottom, client[1].bottom);
+  int differing = 0, dark = 0;
+  for (int y = 0; y < client[0].bottom; ++y)
+    for (int x = client[0].right - 18; x < client[0].right; ++x) {
+      uint32_t drop = image.At(at[0].x + x, at[0].y + y);
+      differing += drop != image.At(at[1].x + x, at[1].y + y);
+      dark += drop == 0;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(dark, 8);  // the arrow
+  DestroyWindow(d);
 }
 
 TEST_F(DialogBehaviour, SmallerHabitsOfPaintingListsCombosAndScrollBars) {

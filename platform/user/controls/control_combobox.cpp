@@ -36,7 +36,11 @@ void FitHeight(HWND hwnd, ComboState* s) {
   GetWindowRect(hwnd, &r);
   int height = s->itemHeight + 8;
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (s->edit) MoveWindow(s->edit, 3, 3, std::max<LONG>(r.right - r.left - 22, 0), height - 6, TRUE);
+  // The edit ends left of the button, which sits at the client's right edge: narrower than
+  // the window when a scroll bar style takes its strip.
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (s->edit) MoveWindow(s->edit, 3, 3, std::max<LONG>(client.right - 22, 0), height - 6, TRUE);
 }
 
 ComboState* StateOf(HWND hwnd) { return ControlStateOf<ComboState>(hwnd); }
