@@ -81,18 +81,58 @@ bool IsOemInfCopy(const std::string& path) {
   return true;
 }
 
+// The whole file; false when it cannot be read.
+bool ReadWhole(const std::string& path, std::string* bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bytes->clear();
+  char chunk[4096];
+  DWORD got = 0;
+  BOOL ok;
+  while ((ok = ReadFile(file, chunk, sizeof chunk, &got, nullptr)) && got) bytes->append(chunk, got);
+  CloseHandle(file);
+  return ok;
+}
+
+// The INF record's value of an installation folder, empty without one.
+std::string InfRecordOf(const std::string& folder) {
+  char oem[MAX_PATH] = {};
+  GetPrivateProfileStringA("Inf", "Oem", "NOINF", oem, sizeof oem, (folder + "\\setup.ini").c_str());
+  return lstrcmpiA(oem, "NOINF") == 0 ? std::string() : std::string(oem);
+}
+
+// Identical INF files share one copy: another installation of the maker's folder whose
+// record names the same copy still needs it.
+bool AnotherInstallationUses(const OwnNames& names, const std::string& inf) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((names.maker + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool used = false;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || lstrcmpiA(found.cFileName, names.printer.c_str()) == 0 ||
+        lstrcmpA(found.cFileName, ".") == 0 || lstrcmpA(found.cFileName, "..") == 0)
+      continue;
+    used = lstrcmpiA(InfRecordOf(names.maker + found.cFileName).c_str(), inf.c_str()) == 0;
+  } while (!used && FindNextFileA(search, &found));
+  FindClose(search);
+  return used;
+}
+
+// The copy is this package's when it holds the installation's own INF byte for byte: the
+// record may name a number another vendor's INF took since.
+bool HoldsOwnInf(const OwnNames& names, const std::string& inf) {
+  std::string copy, own;
+  return ReadWhole(inf, &copy) && ReadWhole(names.folder + "\\Driver\\RV442if.inf", &own) && copy == own;
+}
+
 }  // namespace
 
 BOOL DeleteFileForced(LPCSTR path) {
   if (DeleteFileA(path)) return TRUE;
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  if (DeleteFileA(path)) return TRUE;
-  // A file a running program or the spooler holds goes at the next start of Windows.
-  DWORD error = GetLastError();
-  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-    MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  SetLastError(error);
-  return FALSE;
+  // A file a program holds stays: nothing is deleted at the restart, which could take a file
+  // a reinstallation wrote since; the pass after the restart, which checks, deletes it.
+  return DeleteFileA(path);
 }
 
 BOOL DeleteDriverFiles(const UNINSTALL_JOB* job) {
@@ -126,13 +166,13 @@ BOOL DeleteOemInf(const UNINSTALL_JOB* job) {
   if (kind == 3) {
     OwnNames names;
     if (!OwnNamesOfProgram(&names)) return FALSE;
-    char oem[MAX_PATH] = {};
-    GetPrivateProfileStringA("Inf", "Oem", "NOINF", oem, sizeof oem, (names.folder + "\\setup.ini").c_str());
+    std::string inf = InfRecordOf(names.folder);
     // Only the Setup API's copy is ours to delete, whatever else the record names.
-    if (lstrcmpiA(oem, "NOINF") == 0 || !IsOemInfCopy(oem)) return FALSE;
-    std::string inf = oem;
-    DeleteFileForced(inf.c_str());
-    DeleteFileForced((inf.substr(0, inf.size() - 3) + "PNF").c_str());
+    if (inf.empty() || !IsOemInfCopy(inf)) return FALSE;
+    if (HoldsOwnInf(names, inf) && !AnotherInstallationUses(names, inf)) {
+      DeleteFileForced(inf.c_str());
+      DeleteFileForced((inf.substr(0, inf.size() - 3) + "PNF").c_str());
+    }
     ReportStep(job);
     return TRUE;
   }

@@ -57,10 +57,9 @@ BOOL DeleteModelDriver() {
 
 BOOL DeleteLanguageMonitor() {
   if (DeleteMonitorA(nullptr, nullptr, const_cast<LPSTR>(kLanguageMonitor))) return TRUE;
-  // The spooler keeps the monitor: its key is the spooler's, and stays with it.
-  char text[160];
-  wsprintfA(text, "RV44UIS: the language monitor stays (error %lu)\n", static_cast<unsigned long>(GetLastError()));
-  OutputDebugStringA(text);
+  // The spooler keeps the monitor while something uses it: its registration goes anyway, as
+  // its library goes after the restart.
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kLanguageMonitorKey);
   return FALSE;
 }
 

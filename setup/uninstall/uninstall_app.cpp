@@ -12,8 +12,13 @@ namespace uninstall {
 BOOL FinishAfterRestart() {
   if (!RunKeyEntry(kRunQuery)) return FALSE;
   RunKeyEntry(kRunDelete);
+  // Only while no printer of the model is back: a reinstallation keeps everything it wrote.
   if (ListModelPrinters(kModelDriver, nullptr, 0) == 0) {
     DeleteModelDriver();
+    // The monitor's registration goes with its library, never one without the other.
+    DeleteLanguageMonitor();
+    // What a program held during the removal is free now.
+    DeleteDriverFiles(nullptr);
     DeleteLockedDriverFiles();
   }
   return TRUE;

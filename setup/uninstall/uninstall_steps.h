@@ -11,6 +11,7 @@ namespace uninstall {
 
 constexpr char kModelDriver[] = "Hadrel RV4400";
 constexpr char kLanguageMonitor[] = "Hadrel RV4400 Language Monitor";
+constexpr char kLanguageMonitorKey[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Hadrel RV4400 Language Monitor";
 
 // 1: 95/98, 2: NT 4 or earlier, 3: 2000 or later, -1: Me and anything else.
 int GetOsKind();

@@ -2,17 +2,22 @@
 // removed through the dialog with the restart put off, then the restart and the logon, at
 // which the program (a process of the machine, started by its Run value) finishes without a
 // window and SelfErase deletes it. The machine's dump then equals the one before the
-// installation but for what golden/life-<os>.diff lists.
+// installation but for what golden/life-<os>.diff lists. Beside it, the programs as a user
+// runs them on XP: two installations that share one copy of the INF, another vendor's INF,
+// and a reinstallation after a removal with the driver in use.
 #include "uninstall_fixture.h"
 
 #include <system_tools.h>
 #include <uninstall_app.h>
+#include <uninstall_names.h>
 #include <uninstall_steps.h>
 
+#include <win/setupapi.h>
 #include <win/test_robot.h>
 #include <winplat/shell/shell_session.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace uninstalltest {
@@ -45,6 +50,116 @@ TEST_P(Life, InstallUninstallRestartLogonLeavesAFreshMachine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(uninstall::RunKeyEntry(uninstall::kRunQuery));
   ExpectGolden(Diff(fresh, Dump()), std::string("life-") + GetParam());
+}
+
+// The programs a user runs on an XP machine: the installer's run (headless), the
+// uninstaller's program with the robot answering its questions, rvprint as a process of the
+// machine, the restart and the logon.
+class Runs : public Life {
+ protected:
+  std::string Os() const override { return "xp"; }
+  static std::string Folder(const std::string& printer) { return "C:\\Program Files\\Hadrel\\" + printer; }
+  // The user starts the installation's uninstaller, answers Yes, and `restart` to the
+  // restart question when one comes.
+  static void Uninstall(const std::string& printer, int restart = IDNO) {
+    winplat::user::testing::ClearRecords();
+    uninstall::SetOwnPathForTesting(Folder(printer) + "\\RV44UIS.exe");
+    win::test::Robot robot;
+    robot.AnswerNextMessageBox(IDYES);
+    robot.AnswerNextMessageBox(restart);
+    EXPECT_FALSE(theApp.InitInstance());
+    // The main window's end posts the quit that ends the program's process; the next run is
+    // a process of its own.
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    uninstall::SetOwnPathForTesting(kOwnPath);
+  }
+  // Whether SelfErase deleted the install folder and itself; it waits two seconds first.
+  static bool SelfErased(const std::string& printer) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto gone = [&] { return !Exists(Folder(printer)) && !Exists("C:\\Program Files\\Hadrel\\SelfErase.dll"); };
+    while (!gone() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return gone();
+  }
+  static std::string InfRecord(const std::string& printer) {
+    char oem[MAX_PATH] = {};
+    GetPrivateProfileStringA("Inf", "Oem", "", oem, sizeof oem, (Folder(printer) + "\\Setup.ini").c_str());
+    return oem;
+  }
+  // Another vendor's driver INF registered with the Setup API: the copy's name.
+  static std::string AddVendorInf() {
+    CreateDirectoryA("C:\\Vendor", nullptr);
+    const char text[] = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\nProvider=Another Vendor\r\n";
+    HANDLE h = CreateFileA("C:\\Vendor\\vendor.inf", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(h, text, sizeof text - 1, &written, nullptr);
+    CloseHandle(h);
+    char copied[MAX_PATH] = {};
+    EXPECT_TRUE(SetupCopyOEMInfA("C:\\Vendor\\vendor.inf", nullptr, SPOST_PATH, 0, copied, sizeof copied, nullptr, nullptr));
+    return copied;
+  }
+  static std::string Pnf(const std::string& inf) { return inf.substr(0, inf.size() - 3) + "PNF"; }
+  int Print(const std::string& printer) const {
+    std::string command = "RV_MACHINE='" + root_.string() + "' '" RVPRINT "' --printer '" + printer + "' --sample";
+    return std::system(command.c_str());
+  }
+  // Two printers of the model share one copy of the INF, beside another vendor's: the first
+  // uninstallation leaves it to the other installation, the last deletes it, and the
+  // vendor's INF stays throughout.
+  void ShareOneInf(const std::string& first, const std::string& last) {
+    const std::string vendor = AddVendorInf();
+    ASSERT_TRUE(Install("Office", "LPT1:"));
+    ASSERT_TRUE(Install("Hall", "LPT2:"));
+    const std::string shared = InfRecord("Office");
+    ASSERT_TRUE(Exists(shared)) << shared;
+    ASSERT_EQ(lstrcmpiA(InfRecord("Hall").c_str(), shared.c_str()), 0) << "identical INF files share a copy";
+    ASSERT_NE(lstrcmpiA(vendor.c_str(), shared.c_str()), 0);
+    Uninstall(first);
+    EXPECT_TRUE(SelfErased(first));
+    EXPECT_TRUE(Exists(shared)) << "the copy the other installation uses";
+    EXPECT_TRUE(Exists(Pnf(shared)));
+    Uninstall(last);
+    Reboot();
+    EXPECT_EQ(winplat::session::Logon(nullptr, true), 1);
+    EXPECT_TRUE(SelfErased(last));
+    EXPECT_FALSE(Exists(shared));
+    EXPECT_FALSE(Exists(Pnf(shared)));
+    EXPECT_TRUE(Exists(vendor)) << "another vendor's INF";
+    EXPECT_TRUE(Exists(Pnf(vendor)));
+  }
+};
+
+TEST_F(Runs, TwoInstallationsShareOneInfHallFirst) { ShareOneInf("Hall", "Office"); }
+TEST_F(Runs, TwoInstallationsShareOneInfOfficeFirst) { ShareOneInf("Office", "Hall"); }
+
+// The copy the record names went by another hand, and another vendor's INF took its number:
+// the uninstallation leaves that INF alone.
+TEST_F(Runs, AnotherVendorsInfUnderTheRecordedNameStays) {
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  const std::string recorded = InfRecord("Office");
+  ASSERT_TRUE(DeleteFileA(recorded.c_str()));
+  ASSERT_TRUE(DeleteFileA(Pnf(recorded).c_str()));
+  ASSERT_EQ(AddVendorInf(), recorded);
+  Uninstall("Office");
+  EXPECT_TRUE(Exists(recorded));
+  EXPECT_TRUE(Exists(Pnf(recorded)));
+}
+
+// A document holds the driver while the user uninstalls and puts the restart off; then the
+// user installs the printer again, prints, restarts and prints once more.
+TEST_F(Runs, AReinstallationAfterARemovalWithTheDriverInUseSurvivesTheRestart) {
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  HDC dc = CreateDCA("WINSPOOL", "Office", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  Uninstall("Office", IDNO);
+  DeleteDC(dc);
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  EXPECT_EQ(Print("Office"), 0);
+  Reboot();
+  winplat::session::Logon(nullptr, true);
+  EXPECT_EQ(Print("Office"), 0) << "the driver after the restart";
+  EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\RV442dr.dll"));
+  EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\RV442lm.dll"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OsVersions, Life, ::testing::Values("98", "xp", "vista"),

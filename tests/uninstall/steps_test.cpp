@@ -1,17 +1,21 @@
 // The steps one by one on an installed XP machine: the names taken from the program's path
 // and what a path of another shape must not touch, the INF record, the port and queue
-// tests, the device keys of a USB port, the monitor the spooler keeps, a locked file, the
-// Run value and the tree deletion.
+// tests, the device keys of a USB port, the monitor the spooler keeps, a locked file and the
+// pass after the restart, the Run value and the tree deletion.
 #include "uninstall_fixture.h"
 
 #include <install_state.h>
 #include <register_printer.h>
 #include <system_settings.h>
+#include <uninstall_app.h>
 #include <uninstall_names.h>
 #include <uninstall_steps.h>
 
 #include <winplat/files/file_in_use.h>
 #include <winplat/machine/paths.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace uninstalltest {
 namespace {
@@ -31,9 +35,11 @@ class Steps : public UninstallTest {
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
-  static void Touch(const std::string& path) {
+  static void Touch(const std::string& path, const std::string& content = "") {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
     CloseHandle(h);
   }
   static std::string RunValue(const std::string& name) {
@@ -107,34 +113,46 @@ TEST_F(Steps, AForeignPathRemovesNothingByName) {
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Office"));
 }
 
-// The INF record is outside input: only the Setup API's copy in the INF folder is deleted.
-TEST_F(Steps, TheInfRecordDeletesOnlyAnOemCopy) {
+// The INF record is outside input: only the Setup API's copy in the INF folder is deleted,
+// and only while it holds the package's INF (the number may be another vendor's since).
+TEST_F(Steps, TheInfRecordDeletesOnlyAnOemCopyOfThePackagesInf) {
   ASSERT_TRUE(Install("Office", "LPT1:"));
   const std::string ini = "C:\\Program Files\\Hadrel\\Office\\Setup.ini";
+  std::string own;
+  {
+    std::ifstream in(winplat::ResolveWinPathA("C:\\Program Files\\Hadrel\\Office\\Driver\\RV442if.inf")->host,
+                     std::ios::binary);
+    own.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(own.empty());
+  const std::string foreign = "[Version]\r\nSignature=\"$Windows NT$\"\r\nProvider=Another Vendor\r\n";
   struct Case {
     const char* value;  // null: no record
+    const std::string* content;
+    BOOL result;
     bool deletes;
   };
   const Case cases[] = {
-      {nullptr, false},
-      {"NOINF", false},
-      {"noinf", false},
-      {"C:\\WINDOWS\\system32\\RV44XSM.exe", false},
-      {"C:\\WINDOWS\\inf\\..\\system32\\oem1.inf", false},
-      {"C:\\WINDOWS\\inf\\oemx.inf", false},
-      {"C:\\WINDOWS\\inf\\oem.inf", false},
-      {"C:\\WINDOWS\\inf\\sub\\oem1.inf", false},
-      {"C:\\WINDOWS\\inf\\oem7.inf", true},
-      {"c:\\windows\\INF\\OEM7.INF", true},
+      {nullptr, &own, FALSE, false},
+      {"NOINF", &own, FALSE, false},
+      {"noinf", &own, FALSE, false},
+      {"C:\\WINDOWS\\system32\\RV44XSM.exe", &own, FALSE, false},
+      {"C:\\WINDOWS\\inf\\..\\system32\\oem1.inf", &own, FALSE, false},
+      {"C:\\WINDOWS\\inf\\oemx.inf", &own, FALSE, false},
+      {"C:\\WINDOWS\\inf\\oem.inf", &own, FALSE, false},
+      {"C:\\WINDOWS\\inf\\sub\\oem1.inf", &own, FALSE, false},
+      {"C:\\WINDOWS\\inf\\oem7.inf", &own, TRUE, true},
+      {"c:\\windows\\INF\\OEM7.INF", &own, TRUE, true},
+      {"C:\\WINDOWS\\inf\\oem7.inf", &foreign, TRUE, false},
   };
   for (const auto& c : cases) {
-    Touch("C:\\WINDOWS\\inf\\oem7.inf");
+    Touch("C:\\WINDOWS\\inf\\oem7.inf", *c.content);
     Touch("C:\\WINDOWS\\inf\\oem7.PNF");
     if (c.value) WritePrivateProfileStringA("Inf", "Oem", c.value, ini.c_str());
     else DeleteFileA(ini.c_str());
     auto before = Dump();
     uninstall::UNINSTALL_JOB job;
-    EXPECT_EQ(uninstall::DeleteOemInf(&job), c.deletes ? TRUE : FALSE) << (c.value ? c.value : "(none)");
+    EXPECT_EQ(uninstall::DeleteOemInf(&job), c.result) << (c.value ? c.value : "(none)");
     auto diff = Diff(before, Dump());
     auto gone = c.deletes ? std::vector<std::string>{"- C:\\WINDOWS\\inf\\oem7.inf", "- C:\\WINDOWS\\inf\\oem7.PNF"}
                           : std::vector<std::string>{};
@@ -197,17 +215,20 @@ TEST_F(Steps, AUsbPortThatStaysTakesItsDeviceKeys) {
   EXPECT_FALSE(uninstall::RegDeleteKeyTree(HKEY_LOCAL_MACHINE, printing.c_str()));  // nothing left to open
 }
 
-// The spooler keeps the monitor while the driver uses it: its key stays with it.
-TEST_F(Steps, AMonitorTheSpoolerKeepsKeepsItsKey) {
+// The spooler keeps the monitor while the driver uses it: its registration goes anyway, so
+// that the spooler never finds it after the restart with its library deleted.
+TEST_F(Steps, AMonitorTheSpoolerKeepsLosesItsRegistration) {
   ASSERT_TRUE(Install("Office", "LPT1:"));
   const std::string key = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Hadrel RV4400 Language Monitor";
-  if (uninstall::DeleteLanguageMonitor()) GTEST_SKIP() << "the spooler let the monitor go while in use";
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, key));
-  EXPECT_TRUE(install::MonitorExists(uninstall::kLanguageMonitor));
+  ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, key));
+  EXPECT_FALSE(uninstall::DeleteLanguageMonitor());
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
+  EXPECT_FALSE(install::MonitorExists(uninstall::kLanguageMonitor));
 }
 
-// A file a program holds is deleted at the next start of Windows.
-TEST_F(Steps, ALockedFileGoesAtTheRestart) {
+// A file a program holds is not deleted at the restart (a reinstallation may have written it
+// since): the pass after the restart deletes it, only while no printer of the model is back.
+TEST_F(Steps, ALockedFileIsLeftToThePassAfterTheRestart) {
   ASSERT_TRUE(Install("Office", "LPT1:"));
   const std::string file = "C:\\WINDOWS\\system32\\RV44XSM.exe";
   auto host = winplat::ResolveWinPathA(file.c_str())->host;
@@ -216,10 +237,15 @@ TEST_F(Steps, ALockedFileGoesAtTheRestart) {
   EXPECT_TRUE(Exists(file));
   winplat::UnmarkFileInUse(host);
   Reboot();
+  EXPECT_TRUE(Exists(file));
+  ASSERT_TRUE(uninstall::RunKeyEntry(uninstall::kRunSet));
+  EXPECT_TRUE(uninstall::FinishAfterRestart());
+  EXPECT_TRUE(Exists(file)) << "the printer of the model keeps it";
+  ASSERT_TRUE(uninstall::DeletePrinterByName("Office"));
+  ASSERT_TRUE(uninstall::RunKeyEntry(uninstall::kRunSet));
+  EXPECT_TRUE(uninstall::FinishAfterRestart());
   EXPECT_FALSE(Exists(file));
   EXPECT_FALSE(uninstall::DeleteFileForced("C:\\WINDOWS\\system32\\none.dll"));
-  SetFileAttributesA("C:\\WINDOWS\\system32\\RV442lm.dll", FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(uninstall::DeleteFileForced("C:\\WINDOWS\\system32\\RV442lm.dll"));  // the spooler holds it
 }
 
 TEST_F(Steps, TheRunValueIsOneQuotedValueTheInstallerAgreesOn) {
