@@ -10,6 +10,7 @@
 namespace uninstall {
 namespace {
 
+constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\";
 constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
@@ -70,6 +71,13 @@ BOOL DeleteUninstallKey() {
   OwnNames names;
   if (!OwnNamesOfProgram(&names)) return FALSE;
   return RegDeleteKeyTree(HKEY_LOCAL_MACHINE, (kUninstallKey + names.printer).c_str());
+}
+
+BOOL MayChangeMachine() {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key);
+  if (rc == ERROR_SUCCESS) RegCloseKey(key);
+  return rc != ERROR_ACCESS_DENIED;
 }
 
 BOOL RunKeyEntry(int mode) {

@@ -14,6 +14,9 @@ namespace {
 
 constexpr UINT kSelfEraseResource = 100;
 constexpr WORD kLibraryResourceType = 256;
+// SelfErase waits two seconds, then deletes; ten seconds cover that with room.
+constexpr int kLibraryWaits = 100;
+constexpr DWORD kLibraryWaitMs = 100;
 
 // The resource's bytes, empty when the module has none.
 std::vector<BYTE> ResourceBytes(HMODULE module, UINT id) {
@@ -83,9 +86,17 @@ BOOL LaunchSelfErase() {
   std::string library = shortMaker;
   if (library.back() != '\\') library += '\\';
   library += "SelfErase.dll";
-  // A library that was not written whole is not run.
-  if (!WriteResourceToFile(GetModuleHandleA(nullptr), kSelfEraseResource, library.c_str())) {
+  // Another uninstallation's SelfErase may still hold the library: it ends within seconds.
+  bool written = WriteResourceToFile(GetModuleHandleA(nullptr), kSelfEraseResource, library.c_str());
+  for (int wait = 0; !written && wait < kLibraryWaits && GetFileAttributesA(library.c_str()) != INVALID_FILE_ATTRIBUTES;
+       ++wait) {
+    Sleep(kLibraryWaitMs);
+    written = WriteResourceToFile(GetModuleHandleA(nullptr), kSelfEraseResource, library.c_str());
+  }
+  // A library that was not written whole is not run; one that still stays is held.
+  if (!written) {
     DeleteFileA(library.c_str());
+    SetLastError(GetFileAttributesA(library.c_str()) != INVALID_FILE_ATTRIBUTES ? ERROR_SHARING_VIOLATION : ERROR_WRITE_FAULT);
     return FALSE;
   }
   std::string line = program + " " + library + ",_SelfDel@16 " + names.path;

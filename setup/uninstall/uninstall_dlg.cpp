@@ -70,6 +70,13 @@ BOOL CUnInstallDlg::OnInitDialog() {
   lstrcpynA(m_printerName, names.printer.c_str(), sizeof m_printerName);
   m_caption = names.printer + LoadText(IDS_CAPTION_SUFFIX);
   SetWindowText(m_caption.c_str());
+  // Without an administrator's rights only the user's own links would go, and no pass after
+  // the restart could be arranged: nothing is tried.
+  if (!uninstall::MayChangeMachine()) {
+    MessageBox(LoadText(IDS_NEEDS_ADMIN).c_str(), m_caption.c_str(), MB_OK | MB_ICONSTOP);
+    EndProgram(1);
+    return TRUE;
+  }
 
   m_printerCount = uninstall::ListModelPrinters(uninstall::kModelDriver, nullptr, 0);
   m_printerExists = uninstall::ModelPrinterExists(uninstall::kModelDriver, m_printerName);
@@ -150,7 +157,11 @@ LRESULT CUnInstallDlg::OnUninstallProgress(WPARAM wParam, LPARAM lParam) {
       m_working = false;
       if (lParam == 0) {
         MessageBox(Text(IDS_SUCCESS).c_str(), m_caption.c_str(), MB_OK);
-        uninstall::LaunchSelfErase();
+        // Another SelfErase holding the library: the pass after the restart, which the Run
+        // value starts, deletes the program and its folder.
+        if (!uninstall::LaunchSelfErase() && GetLastError() == ERROR_SHARING_VIOLATION &&
+            uninstall::RunKeyEntry(uninstall::kRunSet))
+          MessageBox(LoadText(IDS_FOLDER_AT_RESTART).c_str(), m_caption.c_str(), MB_OK);
       } else if (MessageBox(LoadText(IDS_RESTART).c_str(), m_caption.c_str(), MB_YESNO) == IDYES) {
         // Windows ends the program with the restart; the Run value brings it back after it.
         uninstall::RebootAfterUninstall();

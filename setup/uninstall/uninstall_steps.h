@@ -33,7 +33,8 @@ static_assert(sizeof(MODEL_PRINTER_ROW) == 128);
 int ListModelPrinters(LPCSTR driverName, MODEL_PRINTER_ROW* table, int rows);
 BOOL ModelPrinterExists(LPCSTR driverName, LPCSTR printerName);
 // TRUE unless the printer's queue is known to be empty: a printer that cannot be opened or
-// asked counts as busy, so no queue is run over.
+// asked counts as busy, so no queue is run over (the dialog has refused a user without the
+// rights to open it before).
 BOOL PrinterHasJobs(LPCSTR printerName);
 // The printer's port (into a kPortNameSize buffer) and its flags; names compare without case.
 BOOL GetPrinterPortInfo(LPCSTR printerName, LPSTR portName, DWORD* portFlags);
@@ -50,6 +51,9 @@ BOOL DeleteLockedDriverFiles();
 BOOL DeleteShortcuts(const UNINSTALL_JOB* job);
 BOOL RegDeleteKeyTree(HKEY root, LPCSTR path);
 BOOL DeleteUninstallKey();
+// FALSE when the user may not change the machine's settings (not an administrator): then
+// nothing of the removal would succeed but the user's own links.
+BOOL MayChangeMachine();
 enum RunKeyMode { kRunDelete = 0, kRunSet = 1, kRunQuery = 2 };
 BOOL RunKeyEntry(int mode);
 
@@ -57,7 +61,8 @@ BOOL RunKeyEntry(int mode);
 BOOL RebootAfterUninstall();
 BOOL WriteResourceToFile(HMODULE module, UINT id, LPCSTR path);
 // Writes SelfErase beside the install folder and starts it through rundll32 on this
-// program; FALSE (nothing started) when the library could not be written whole.
+// program; FALSE (nothing started) when the library could not be written whole, with
+// ERROR_SHARING_VIOLATION when another SelfErase still held it after a wait.
 BOOL LaunchSelfErase();
 
 }  // namespace uninstall

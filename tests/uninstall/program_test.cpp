@@ -4,17 +4,25 @@
 // window and SelfErase deletes it. The machine's dump then equals the one before the
 // installation but for what golden/life-<os>.diff lists. Beside it, the programs as a user
 // runs them on XP: two installations that share one copy of the INF, another vendor's INF,
-// and a reinstallation after a removal with the driver in use.
+// a reinstallation after a removal with the driver in use, two removals in quick
+// succession, a SelfErase that cannot start, and a user who is not an administrator.
 #include "uninstall_fixture.h"
 
 #include <system_tools.h>
 #include <uninstall_app.h>
 #include <uninstall_names.h>
+#include <uninstall_resources.h>
 #include <uninstall_steps.h>
 
 #include <win/setupapi.h>
 #include <win/test_robot.h>
+#include <winplat/files/file_in_use.h>
+#include <winplat/machine/machine.h>
+#include <winplat/machine/paths.h>
 #include <winplat/shell/shell_session.h>
+#include <winplat/text/codepage.h>
+#include <winplat/text/text.h>
+#include <winplat/user/message_box_render.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -160,6 +168,76 @@ TEST_F(Runs, AReinstallationAfterARemovalWithTheDriverInUseSurvivesTheRestart) {
   EXPECT_EQ(Print("Office"), 0) << "the driver after the restart";
   EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\RV442dr.dll"));
   EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\RV442lm.dll"));
+}
+
+// Two removals one after the other, the second within the first SelfErase's wait: both
+// install folders go.
+TEST_F(Runs, TwoRemovalsInQuickSuccessionEraseBothFolders) {
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  ASSERT_TRUE(Install("Hall", "LPT2:"));
+  ASSERT_TRUE(Install("Front", "LPT2:"));
+  Uninstall("Hall");
+  Uninstall("Front");
+  EXPECT_EQ(Boxes().size(), 2u) << "the question and the success";
+  EXPECT_TRUE(SelfErased("Hall"));
+  EXPECT_TRUE(SelfErased("Front"));
+}
+
+// SelfErase cannot start at all: the user is told, and the pass after the restart deletes the
+// program and its folder.
+TEST_F(Runs, WithoutSelfEraseTheFolderGoesAfterTheRestart) {
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  ASSERT_TRUE(Install("Hall", "LPT2:"));
+  const std::string library = "C:\\Program Files\\Hadrel\\SelfErase.dll";
+  CloseHandle(CreateFileA(library.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  auto host = winplat::ResolveWinPathA(library.c_str())->host;
+  winplat::MarkFileInUse(host);
+  Uninstall("Hall");
+  winplat::UnmarkFileInUse(host);
+  char text[512] = {};
+  LoadStringA(GetModuleHandleA(nullptr), IDS_FOLDER_AT_RESTART, text, sizeof text);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], winplat::ToUtf8(winplat::AnsiToWide(text)));
+  winplat::user::testing::Image image;
+  ASSERT_TRUE(winplat::user::testing::RenderMessageBox(winplat::user::testing::MessageBoxes().at(2), &image));
+  WritePng(image, "uninstall_folder_at_restart.png");
+  EXPECT_TRUE(Exists(Folder("Hall")));
+  Reboot();
+  EXPECT_EQ(winplat::session::Logon(nullptr, true), 1);
+  EXPECT_TRUE(SelfErased("Hall"));
+  EXPECT_TRUE(Exists(Folder("Office")));
+}
+
+// A user who is not an administrator starts the uninstaller, with the printer there and with
+// it gone: told that the removal needs an administrator, and nothing changes.
+TEST_F(Runs, AUserWhoIsNoAdministratorIsToldSoAndNothingGoes) {
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  char text[512] = {};
+  LoadStringA(GetModuleHandleA(nullptr), IDS_NEEDS_ADMIN, text, sizeof text);
+  const std::string needsAdmin = winplat::ToUtf8(winplat::AnsiToWide(text));
+  ASSERT_FALSE(needsAdmin.empty());
+  for (bool printerThere : {true, false}) {
+    SCOPED_TRACE(printerThere ? "printer there" : "printer gone");
+    if (!printerThere) {
+      ASSERT_TRUE(uninstall::DeletePrinterByName("Office"));
+    }
+    auto config = winplat::Machine();
+    config.isAdmin = false;
+    std::string error;
+    ASSERT_TRUE(winplat::WriteMachineIni(config, &error)) << error;
+    winplat::ReloadMachine();
+    auto before = Dump();
+    Uninstall("Office");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{needsAdmin});
+    winplat::user::testing::Image image;
+    ASSERT_TRUE(winplat::user::testing::RenderMessageBox(winplat::user::testing::MessageBoxes().at(0), &image));
+    WritePng(image, printerThere ? "uninstall_needs_admin.png" : "uninstall_needs_admin_gone.png");
+    EXPECT_EQ(Diff(before, Dump()), std::vector<std::string>{});
+    config.isAdmin = true;
+    ASSERT_TRUE(winplat::WriteMachineIni(config, &error)) << error;
+    winplat::ReloadMachine();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OsVersions, Life, ::testing::Values("98", "xp", "vista"),
