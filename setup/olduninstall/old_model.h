@@ -7,7 +7,7 @@
 namespace olduninstall {
 
 inline constexpr char kPrinterName[] = "Hadrel RV4000";
-// The language monitor of Windows 95/98, and that of the NT versions.
+// The language monitor of the 9x platform (95, 98 and Me), and that of the NT versions.
 inline constexpr char kMonitor9x[] = "Hadrel RV4000 PJL Language Monitor";
 inline constexpr char kMonitorEnvironment9x[] = "Windows 4.0";
 inline constexpr char kMonitorNt[] = "Hadrel RV4000 Language Monitor";

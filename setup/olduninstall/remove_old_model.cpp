@@ -44,9 +44,17 @@ void DeletePrinterIfThere() {
   ClosePrinter(printer);
 }
 
-void DeleteMonitorIfThere(OsClass os) {
-  LPCSTR name = os == OsClass::Windows9x ? kMonitor9x : kMonitorNt;
-  LPCSTR environment = os == OsClass::Windows9x ? kMonitorEnvironment9x : kMonitorEnvironmentNt;
+// The monitor goes by the platform: Me, whose files the program leaves, registered the 9x one.
+bool Is9xPlatform() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
+
+void DeleteMonitorIfThere() {
+  const bool is9x = Is9xPlatform();
+  LPCSTR name = is9x ? kMonitor9x : kMonitorNt;
+  LPCSTR environment = is9x ? kMonitorEnvironment9x : kMonitorEnvironmentNt;
   // Any answer but "none" tries the deletion; a monitor that is not there cannot be deleted.
   if (OldMonitorExists(name) != 0)
     DeleteMonitorA(nullptr, const_cast<LPSTR>(environment), const_cast<LPSTR>(name));
@@ -140,7 +148,7 @@ BOOL RemoveOldModel() {
   }
 
   DeletePrinterIfThere();
-  DeleteMonitorIfThere(os);
+  DeleteMonitorIfThere();
   RemoveOldShortcuts();
   if (os == OsClass::Other) return TRUE;
 

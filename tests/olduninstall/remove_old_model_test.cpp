@@ -86,13 +86,13 @@ class RemoveOldModel : public OldUninstallTest {
 // Each system as the previous model's installer served it: printer, monitor and links go
 // everywhere, files only where the program knows their folders; the RV4400 stays.
 TEST_F(RemoveOldModel, RemovesEverythingOfThePreviousModelAndNothingElse) {
-  for (const char* os : {"xp", "98", "2000", "vista", "nt4"}) {
+  for (const char* os : {"xp", "98", "2000", "vista", "nt4", "me"}) {
     SCOPED_TRACE(os);
     Recreate(os);
     winplat::user::testing::ClearRecords();
     Install();
     size_t files = rvinstall::PreviousModelFiles().size();
-    bool knowsFiles = std::string(os) != "nt4";
+    bool knowsFiles = std::string(os) != "nt4" && std::string(os) != "me";
     EXPECT_TRUE(olduninstall::RemoveOldModel());
     ExpectLeft(Left(), false, false, false, knowsFiles ? 0 : files);
     EXPECT_EQ(Boxes(), std::vector<std::string>{kSucceeded});
