@@ -41,6 +41,8 @@ TEST_F(ProgressWindow, LaysOutTextBarAndButtonInTheMessageFont) {
   progress.SetRange(0, 100, 1);
   progress.SetText("%s", kProgressText);
   progress.SetStep(2);
+  // Painted once, as the caller's first pump does; then the bar moves and the title changes.
+  progress.PumpMessages(FALSE);
   for (int i = 0; i < 20; ++i) progress.StepIt();
 
   // Four lines of text 390 wide at (10, 10); below it the button, flush right, and the bar
@@ -74,6 +76,8 @@ TEST_F(ProgressWindow, LaysOutTextBarAndButtonInTheMessageFont) {
   EXPECT_EQ(font.lfHeight, -12);
   EXPECT_EQ(Title(progress), "\u6587\u4EF6\u8FDB\u5EA6 [40%]");
 
+  // What the next pump paints after the title's change keeps the children.
+  progress.PumpMessages(FALSE);
   WriteWindowPng(w, "olduninstall_progress.png");
   winplat::user::testing::Image image;
   ASSERT_TRUE(winplat::user::testing::RenderWindow(w, &image));
@@ -86,6 +90,15 @@ TEST_F(ProgressWindow, LaysOutTextBarAndButtonInTheMessageFont) {
   EXPECT_EQ(at(2, 2), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
   int middle = (bar.top + bar.bottom) / 2, inside = bar.right - bar.left;
   EXPECT_NE(at(bar.left + inside / 5, middle), at(bar.right - inside / 5, middle));
+  // The text's line and the button's label are drawn.
+  auto inked = [&](const RECT& r) {
+    int n = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+      for (int x = r.left + 2; x < r.right - 2; ++x) n += at(x, y) != (GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_GT(inked(text), 20) << "the text";
+  EXPECT_GT(inked(button), 20) << "the cancel button";
 }
 
 TEST_F(ProgressWindow, TheTitleShowsTheWholePercentageWhenItChanges) {

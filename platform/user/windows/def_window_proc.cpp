@@ -19,7 +19,8 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
       w->text = lParam ? std::u16string(WideView(reinterpret_cast<LPCWSTR>(lParam))) : std::u16string();
       if (!w->parent) UpdateTopLevel(*w);
-      InvalidateWindow(hwnd, nullptr, true, false);
+      // The erase covers the children's places: they paint again after it.
+      InvalidateWindow(hwnd, nullptr, true, true);
       return TRUE;
     case WM_GETTEXT:
       return CopyTextResult(w->text, wParam, lParam);
