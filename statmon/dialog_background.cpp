@@ -2,7 +2,17 @@
 // dialog's life and stretched over its client area.
 #include "statmon.h"
 
+// The client area takes the background's size: the template's dialog units, measured in its
+// font, come out smaller, and the skin's lower part would be cut off.
+void FitClientToBackground(HWND dialog, int width, int height) {
+  RECT rc = {0, 0, width, height};
+  AdjustWindowRectEx(&rc, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
+  SetWindowPos(dialog, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 DIALOG_BACKGROUND* LoadDialogBackground(HWND dialog, WORD bitmap, int width, int height) {
+  FitClientToBackground(dialog, width, height);
   auto* back = static_cast<DIALOG_BACKGROUND*>(LocalAlloc(LPTR, sizeof(DIALOG_BACKGROUND)));
   if (!back) return nullptr;
   back->Width = width;

@@ -28,6 +28,10 @@
 
 #define LM_STATUS_CLOSED 65534
 
+// The step pictures' size as drawn into their control.
+#define STEP_PICTURE_WIDTH 212
+#define STEP_PICTURE_HEIGHT 136
+
 #define FIELD_TEXT_SIZE 64
 #define INSTRUCTIONS_SIZE 256
 #define PRINTER_NAME_SIZE 256

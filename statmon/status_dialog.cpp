@@ -17,6 +17,17 @@ void RepaintStep(HWND dialog) {
   ReleaseSemaphore(g_Monitor.Semaphore, 1, nullptr);
 }
 
+// The step picture is drawn 212 x 136 at the control's corner: the control grows to hold it.
+void FitStepPictureControl(HWND dialog) {
+  HWND item = GetDlgItem(dialog, IDC_STEP_PICTURE);
+  RECT rc;
+  if (!item || !GetWindowRect(item, &rc)) return;
+  int width = rc.right - rc.left, height = rc.bottom - rc.top;
+  if (width >= STEP_PICTURE_WIDTH && height >= STEP_PICTURE_HEIGHT) return;
+  SetWindowPos(item, nullptr, 0, 0, width > STEP_PICTURE_WIDTH ? width : STEP_PICTURE_WIDTH,
+               height > STEP_PICTURE_HEIGHT ? height : STEP_PICTURE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void EndProgram() {
   g_Monitor.Closing = 1;
   StopTimers();
@@ -117,6 +128,7 @@ INT_PTR CALLBACK GeneralDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       g_Monitor.Dialog = hwnd;
       SetWindowTextA(hwnd, "Status Monitor");
       LoadDialogBackground(hwnd, IDB_GENERAL_BACK, 522, 460);
+      FitStepPictureControl(hwnd);
       InstallButtonSkins(hwnd);
       // What reports left before the dialog existed is shown at once.
       ShowAllTexts();

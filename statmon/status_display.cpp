@@ -244,7 +244,7 @@ void DrawStepPicture() {
   HDC hdc = GetDC(item);
   HDC memory = CreateCompatibleDC(hdc);
   HGDIOBJ old = SelectObject(memory, picture);
-  StretchBlt(hdc, 0, 0, 212, 136, memory, 0, 0, 250, 160, SRCCOPY);
+  StretchBlt(hdc, 0, 0, STEP_PICTURE_WIDTH, STEP_PICTURE_HEIGHT, memory, 0, 0, 250, 160, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
   ReleaseDC(item, hdc);
