@@ -68,6 +68,7 @@ TEST_F(BasicPage, TheCopiesEditTakesOnlyCountsFrom1To99) {
                EXPECT_EQ(LiveDevmode(page)->dmPublic.dmCopies, c.copies);
                EXPECT_EQ(Text(page, IDC_PRESET_COMBO), c.marked ? ResourceString(1238) : ResourceString(1235));
                EXPECT_EQ(Text(page, IDC_PRESET_BUTTON), c.marked ? ResourceString(1237) : ResourceString(1236));
+               EXPECT_EQ(Enabled(sheet.Window(), IDC_PSAPPLYNOW), c.marked);
              });
   }
 }
