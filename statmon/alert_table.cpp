@@ -10,17 +10,19 @@ constexpr WORD kAny = 0xFFFF;
 #define JAM_FRONT "1. Open Front Cover\n\n2. Take out paper jamed\n\n3. Close Front Cover"
 
 // Searched in order; the first row whose status matches and whose detail lies in range wins.
-// The Chinese texts are in the system's code page (936).
+// The Chinese texts are in the system's code page (936). A detail the program cannot name
+// shows no text and no instructions, and no icon unless the status has one of its own: what
+// an earlier alert showed would tell the user to mend the wrong thing.
 const ALERT_ROW kAlertRows[] = {
     {1, 128, 137, "", "Service Call", 464, {350}, EFFECT_SERVICE_NUMBER},
     {1, 0, kAny, "UNKNOWN SERVICE ERROR", "Service Call", 464, {350}, EFFECT_NONE},
     {2, 129, 129, "No main tray", "Please insert main tray", 457, {352}, EFFECT_NONE},
-    {2, 0, kAny, "", nullptr, 0, {}, EFFECT_NONE},
+    {2, 0, kAny, "", "", ICON_NONE, {}, EFFECT_NONE},
     {3, 0, kAny, nullptr, nullptr, 0, {}, EFFECT_NONE},
     {4, 129, 129, "No main tray", "Please insert main tray", 457, {352}, EFFECT_NONE},
-    {4, 0, kAny, "", nullptr, 0, {}, EFFECT_NONE},
+    {4, 0, kAny, "", "", ICON_NONE, {}, EFFECT_NONE},
     {5, 128, 128, "Front Cover Open", "Close Front Cover", 469, {367, 368}, EFFECT_CARTRIDGE_FIELDS},
-    {5, 0, kAny, "", nullptr, 469, {}, EFFECT_CARTRIDGE_FIELDS},
+    {5, 0, kAny, "", "", 469, {}, EFFECT_CARTRIDGE_FIELDS},
     {6, 128, 128, "No Cartridge", "1.Open Front Cover\n\n2.Put in a Cartridge\n\n3.Close Front Cover", 470,
      {387, 396, 368}, EFFECT_CARTRIDGE_NONE},
     {6, 129, 129, "Can not communicate with Cartridge",
@@ -29,16 +31,16 @@ const ALERT_ROW kAlertRows[] = {
     {6, 130, 130, "The type of Cartridge is incorrect",
      COVER_CARTRIDGE_OUT "3. Put in a correct Cartridge\n\n4. Close Front Cover", 470, {387, 385, 396, 368},
      EFFECT_CARTRIDGE_NONE},
-    {6, 0, kAny, nullptr, nullptr, 470, {}, EFFECT_CARTRIDGE_NONE},
+    {6, 0, kAny, "", "", 470, {}, EFFECT_CARTRIDGE_NONE},
     {7, 128, 129, "Toner Low",
      "1. Open Front Cover\n\n2. Take out old Cartridge\n\n3. Put in a new Cartridge\n\n4. Close Front Cover", 467,
      {372}, EFFECT_NONE},
-    {7, 0, kAny, "", nullptr, 0, {}, EFFECT_NONE},
+    {7, 0, kAny, "", "", ICON_NONE, {}, EFFECT_NONE},
     {32, 128, 128, "Manual tray paper empty", "Add paper to Manual tray on representation", 458, {374}, EFFECT_NONE},
     {32, 129, 129, "Main tray paper empty",
      "1. Draw out Main tray\n\n2. Add paper to Main tray on representation\n\n3. Recover Main tray", 458,
      {376, 377, 378}, EFFECT_NONE},
-    {32, 0, kAny, "", nullptr, 458, {}, EFFECT_NONE},
+    {32, 0, kAny, "", "", 458, {}, EFFECT_NONE},
     {33, 128, 128, "EXIT(B) paper jam", JAM_FRONT, 459, {387, 383, 368}, EFFECT_NONE},
     {33, 129, 129, "No EXIT(C) paper jam",
      "1. Open Front Cover\n2. Take out Cartridge\n3. Take out paper jamed\n4. Put in the Cartridge\n5. Close Front "
@@ -49,9 +51,9 @@ const ALERT_ROW kAlertRows[] = {
      "Take out paper jamed from Manual tray", 459, {390}, EFFECT_NONE},
     {33, 132, 132, "Main tray pick miss", "Draw out Main tray\n\n2. Take out paper jamed\n\n3. Recover Main tray", 459,
      {376, 392, 378}, EFFECT_NONE},
-    {33, 0, kAny, "", nullptr, 459, {}, EFFECT_NONE},
+    {33, 0, kAny, "", "", 459, {}, EFFECT_NONE},
     {34, 129, 129, "Main tray paper size error", "Please Reload suitable paper to main tray", 470, {402}, EFFECT_NONE},
-    {34, 0, kAny, "", nullptr, 470, {402}, EFFECT_NONE},
+    {34, 0, kAny, "", "", 470, {402}, EFFECT_NONE},
     {35, 128, 128, "Manual tray paper mismatch",
      "1. Take out unsuitable paper from Manual tray\n\n2. Put in right paper, or\n\n3.  Click <Continue> button to use "
      "current paper.",
@@ -60,7 +62,7 @@ const ALERT_ROW kAlertRows[] = {
      "1. Draw main tray\n2. Take out unsuitable paper\n3. Put in right paper\n4. Recover main tray\xa3\xbbor\n5. Click "
      "<Continue> button to use current paper.",
      455, {376, 409, 393, 378}, EFFECT_NONE},
-    {35, 0, kAny, "", nullptr, 455, {}, EFFECT_NONE},
+    {35, 0, kAny, "", "", 455, {}, EFFECT_NONE},
     {48, 0, kAny, "Data transfer error", "Data transfer error,please resend print job", 452, {350}, EFFECT_NONE},
     {64, 128, 128, "Warm up...", "Warm up, Please wait", 468, {360, 361, 362}, EFFECT_NONE},
     {64, 130, 130, "Warm up...", "Warm up, Please wait", 468, {360, 361, 362}, EFFECT_NONE},
@@ -68,7 +70,7 @@ const ALERT_ROW kAlertRows[] = {
     {64, 131, 131, "Ready", "Ready", 462, {363}, EFFECT_READY},
     {64, 133, 134, "Service Call", "Service Call", 464, {350}, EFFECT_NONE},
     {64, 135, 135, "Pause", "Pause", 460, {359}, EFFECT_NONE},
-    {64, 0, kAny, "", nullptr, 0, {}, EFFECT_NONE},
+    {64, 0, kAny, "", "", ICON_NONE, {}, EFFECT_NONE},
     {112, 0, kAny, "Busy", "Printer is busy for other job", 451, {364, 365, 366}, EFFECT_NONE},
     {125, 0, kAny, "Duplex Printing",
      "1.Printing odd pages\n\n2.Input papers printed on representation\n\n3.Close Input tray, printing even pages", 453,

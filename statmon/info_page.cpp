@@ -60,15 +60,17 @@ BOOL PrintInformationPage() {
   const char* system = (GetVersion() & 0x80000000u) ? "Windows 98/Me" : "Windows 2000/XP";
   HDC dc = CreateDCA(nullptr, g_Monitor.WatchedPrinter, nullptr, nullptr);
   if (!dc) return FALSE;
+  // Only a missing device context is a failure; a document or page the spooler refuses is
+  // ended cleanly and counts as done.
   DOCINFOA doc = {sizeof doc, "RV4400 Information Page", nullptr, nullptr, 0};
   if (StartDocA(dc, &doc) <= 0) {
     DeleteDC(dc);
-    return FALSE;
+    return TRUE;
   }
   if (StartPage(dc) <= 0) {
     EndDoc(dc);
     DeleteDC(dc);
-    return FALSE;
+    return TRUE;
   }
   int d = GetDeviceCaps(dc, LOGPIXELSX);
   DrawBanner(dc, d);

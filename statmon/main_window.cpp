@@ -11,8 +11,29 @@ void WaitForRepaint() {
   if (!TakeSemaphore()) Sleep(1500);
 }
 
+// The program's own reports are noted until they arrive: only these pass without the look at
+// whose printer a report is about, since anyone can post wParam 103.
 void PostOwnReport(HWND hwnd, UINT msg, DWORD status, DWORD detail) {
-  PostMessageA(hwnd, msg, SM_OWN_POST, static_cast<LPARAM>(status | (detail << 16)));
+  LPARAM code = static_cast<LPARAM>(status | (detail << 16));
+  if (!PostMessageA(hwnd, msg, SM_OWN_POST, code)) return;
+  OWN_POST* posts = g_Monitor.OwnPosts;
+  if (g_Monitor.OwnPostCount == OWN_POST_SLOTS) {
+    // The oldest was lost on the way.
+    for (int i = 1; i < OWN_POST_SLOTS; ++i) posts[i - 1] = posts[i];
+    --g_Monitor.OwnPostCount;
+  }
+  posts[g_Monitor.OwnPostCount++] = OWN_POST{msg, code};
+}
+
+BOOL TakeOwnPost(UINT msg, WPARAM wParam, LPARAM code) {
+  if (wParam != SM_OWN_POST) return FALSE;
+  OWN_POST* posts = g_Monitor.OwnPosts;
+  for (DWORD i = 0; i < g_Monitor.OwnPostCount; ++i) {
+    if (posts[i].Msg != msg || posts[i].Code != code) continue;
+    posts[i] = posts[--g_Monitor.OwnPostCount];
+    return TRUE;
+  }
+  return FALSE;
 }
 
 // What both timers do first; FALSE ends the tick.
@@ -153,10 +174,11 @@ void HandleReport(HWND hwnd, LPARAM code) {
   ShowFieldTexts();
 }
 
-void OnReport(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL forced) {
+void OnReport(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  BOOL forced = msg == WM_SM_FORCED_REPORT;
+  DWORD status = LOWORD(lParam), detail = HIWORD(lParam);
+  if (!TakeOwnPost(msg, wParam, lParam) && status != 123 && !ReportIsForWatchedPrinter()) return;
   if (!forced) {
-    DWORD status = LOWORD(lParam), detail = HIWORD(lParam);
-    if (wParam != SM_OWN_POST && status != 123 && !ReportIsForWatchedPrinter()) return;
     if (status == 126 && detail == 129) {
       g_Monitor.Current.Status = status;
       g_Monitor.Current.Detail = detail;
@@ -239,7 +261,7 @@ LRESULT CALLBACK StatusMonitorWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
       return 0;
     case WM_SM_REPORT:
     case WM_SM_FORCED_REPORT:
-      OnReport(hwnd, wParam, lParam, msg == WM_SM_FORCED_REPORT);
+      OnReport(hwnd, msg, wParam, lParam);
       return 0;
     case WM_DESTROY:
       OnDestroy(hwnd);

@@ -13,11 +13,22 @@ void ResetMonitorState() {
   ResetButtonStates();
 }
 
-void CopyField(char* field, const char* text) {
-  lstrcpynA(field, text ? text : "", FIELD_TEXT_SIZE);
+void CopyText(char* to, const char* from, int size) {
+  if (!from) from = "";
+  // A cut never parts a double-byte character: its lead byte alone would show as "?".
+  int n = 0;
+  while (from[n]) {
+    int length = IsDBCSLeadByte(static_cast<BYTE>(from[n])) && from[n + 1] ? 2 : 1;
+    if (n + length > size - 1) break;
+    n += length;
+  }
+  std::memcpy(to, from, n);
+  to[n] = '\0';
 }
 
-void CopyPrinterName(char* to, const char* from) { lstrcpynA(to, from ? from : "", PRINTER_NAME_SIZE); }
+void CopyField(char* field, const char* text) { CopyText(field, text, FIELD_TEXT_SIZE); }
+
+void CopyPrinterName(char* to, const char* from) { CopyText(to, from, PRINTER_NAME_SIZE); }
 
 BOOL StartsWithNoCase(const char* text, const char* prefix) {
   int length = lstrlenA(prefix);

@@ -53,6 +53,13 @@ struct STATUS_PAIR {
   DWORD Detail;
 };
 
+// A report the program posted to itself and has not handled yet.
+struct OWN_POST {
+  UINT Msg;
+  LPARAM Code;
+};
+#define OWN_POST_SLOTS 8
+
 struct MONITOR_STATE {
   char WatchedPrinter[PRINTER_NAME_SIZE];
   char StatusFilePath[512];
@@ -87,6 +94,8 @@ struct MONITOR_STATE {
   // The copies last put into the dialog, in the order of FIELD_CONTROLS.
   char ShownFields[10][FIELD_TEXT_SIZE];
   WORD PictureId, IconId;
+  OWN_POST OwnPosts[OWN_POST_SLOTS];
+  DWORD OwnPostCount;
 };
 
 extern MONITOR_STATE g_Monitor;
@@ -97,7 +106,9 @@ extern MONITOR_STATE g_Monitor;
 
 // monitor_state.cpp
 void ResetMonitorState();
-void CopyField(char* field, const char* text);  // cut to 63 bytes
+// Bounded copies into `size` bytes, cut on a character boundary of the system's code page.
+void CopyText(char* to, const char* from, int size);
+void CopyField(char* field, const char* text);  // cut to 63 bytes at most
 void CopyPrinterName(char* to, const char* from);
 BOOL StartsWithNoCase(const char* text, const char* prefix);  // ASCII case folded
 
@@ -113,6 +124,7 @@ void WriteLmPrinterStatus(DWORD status, DWORD value);
 int HexDigitValue(char c);
 BOOL DecodeStatusFilePrinterName(char* name);
 void ReadPrinterNameFromStatusFile();
+void ReadReportedPrinterName();
 
 // printer_queue.cpp
 BOOL ControlCurrentJob(DWORD command);
@@ -134,10 +146,11 @@ struct ALERT_ROW {
   WORD DetailFrom, DetailTo;  // 0, 0xFFFF: any detail
   const char* Text;           // null: unchanged
   const char* Instructions;   // null: unchanged
-  WORD Icon;                  // 0: unchanged
+  WORD Icon;                  // 0: unchanged, ICON_NONE: no icon
   WORD Pictures[5];
   WORD Effect;
 };
+#define ICON_NONE 0xFFFF
 #define EFFECT_NONE 0
 #define EFFECT_CARTRIDGE_FIELDS 1  // status 5: cartridge fields from the status file
 #define EFFECT_CARTRIDGE_NONE 2    // status 6: the cartridge fields read "None"
@@ -216,6 +229,6 @@ void ReleaseDialogBackground(HWND dialog);
 BOOL HandleSkinnedDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR* result);
 
 // info_page.cpp
-BOOL PrintInformationPage();
+BOOL PrintInformationPage();  // FALSE only when no device context was made
 int FormatPageTime(char* text);  // at least 128 bytes; the length, the text terminated
 BOOL GetDriverVersionString();

@@ -50,7 +50,7 @@ void ShowText(int control, const char* text) {
 void ShowIfChanged(int control, const char* text, char* shown, int size) {
   if (lstrcmpiA(text, shown) == 0) return;
   ShowText(control, text);
-  lstrcpynA(shown, text, size);
+  CopyText(shown, text, size);
 }
 
 void ReadCartridgeFields(BOOL upperCaseK) {
@@ -101,7 +101,7 @@ void FillInformationField(DWORD status, DWORD detail) {
       CopyField(g_Monitor.PaperMedia, query ? "None" : MediaName((detail >> 8) & 0x7F));
       break;
     case 123:
-      ReadPrinterNameFromStatusFile();
+      ReadReportedPrinterName();
       break;
     case 124:
       wsprintfA(text, "%d.%d", static_cast<int>((detail >> 8) & 0xFF), static_cast<int>(detail & 0xFF));
@@ -164,7 +164,7 @@ BOOL ApplyRowEffects(HWND window, const ALERT_ROW& row, DWORD detail, DWORD text
         static const char kCableSteps[] =
             "1. Delete job\n\n2. Connect printer cable\n\n3. Power off then on printer\n\n4. Re-send job again";
         ShowText(IDC_INSTRUCTIONS, kCableSteps);
-        lstrcpynA(g_Monitor.ShownInstructions, kCableSteps, INSTRUCTIONS_SIZE);
+        CopyText(g_Monitor.ShownInstructions, kCableSteps, INSTRUCTIONS_SIZE);
         *instructionsShown = TRUE;
       }
       break;
@@ -251,9 +251,26 @@ void DrawStepPicture() {
   DeleteObject(picture);
 }
 
+// The dialog's part under a control, repainted: its background shows through there again.
+void RepaintUnder(HWND item) {
+  RECT rc;
+  if (!GetWindowRect(item, &rc)) return;
+  MapWindowPoints(nullptr, g_Monitor.Dialog, reinterpret_cast<POINT*>(&rc), 2);
+  InvalidateRect(g_Monitor.Dialog, &rc, TRUE);
+  UpdateWindow(g_Monitor.Dialog);
+}
+
 void DrawStatusIcon() {
   HWND item = GetDlgItem(g_Monitor.Dialog, IDC_STATUS_ICON);
   if (!item) return;
+  if (!g_Monitor.IconId) {
+    // No icon for a state the program cannot name: the one shown before goes.
+    if (SendMessageA(item, STM_GETICON, 0, 0)) {
+      SendMessageA(item, STM_SETICON, 0, 0);
+      RepaintUnder(item);
+    }
+    return;
+  }
   UpdateWindow(item);
   HICON icon = LoadIconA(g_Monitor.Instance, MAKEINTRESOURCEA(g_Monitor.IconId));
   if (!icon) return;
@@ -268,12 +285,12 @@ void ApplyAlertStatus(HWND window, DWORD status, DWORD detail, DWORD textFlag) {
   g_Monitor.PictureId = IDB_NO_PICTURE;
   BOOL instructionsShown = FALSE;
   if (const ALERT_ROW* row = FindAlertRow(status, detail)) {
-    if (row->Icon) g_Monitor.IconId = row->Icon;
+    if (row->Icon) g_Monitor.IconId = row->Icon == ICON_NONE ? 0 : row->Icon;
     if (g_Monitor.Step >= 1 && g_Monitor.Step <= 5 && row->Pictures[g_Monitor.Step - 1])
       g_Monitor.PictureId = row->Pictures[g_Monitor.Step - 1];
     if (textFlag) {
       if (row->Text) CopyField(g_Monitor.StatusText, row->Text);
-      if (row->Instructions) lstrcpynA(g_Monitor.Instructions, row->Instructions, INSTRUCTIONS_SIZE);
+      if (row->Instructions) CopyText(g_Monitor.Instructions, row->Instructions, INSTRUCTIONS_SIZE);
     }
     if (!ApplyRowEffects(window, *row, detail, textFlag, &instructionsShown)) return;
   }
@@ -344,9 +361,9 @@ void ShowFieldTexts() {
 void ShowAllTexts() {
   HWND dialog = g_Monitor.Dialog;
   SetDlgItemTextA(dialog, IDC_STATUS_TEXT, g_Monitor.StatusText);
-  lstrcpynA(g_Monitor.ShownStatusText, g_Monitor.StatusText, FIELD_TEXT_SIZE);
+  CopyField(g_Monitor.ShownStatusText, g_Monitor.StatusText);
   SetDlgItemTextA(dialog, IDC_INSTRUCTIONS, g_Monitor.Instructions);
-  lstrcpynA(g_Monitor.ShownInstructions, g_Monitor.Instructions, INSTRUCTIONS_SIZE);
+  CopyText(g_Monitor.ShownInstructions, g_Monitor.Instructions, INSTRUCTIONS_SIZE);
   for (int i = 0; i < 10; ++i) {
     SetDlgItemTextA(dialog, kFieldControls[i], FieldText(i));
     CopyField(g_Monitor.ShownFields[i], FieldText(i));

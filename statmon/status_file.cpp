@@ -100,3 +100,15 @@ BOOL DecodeStatusFilePrinterName(char* name) {
 void ReadPrinterNameFromStatusFile() {
   if (DecodeStatusFilePrinterName(g_Monitor.PendingPrinter)) g_Monitor.PendingPrinterValid = 1;
 }
+
+// A report that the printer's name changed switches only to a printer the spooler has:
+// watching a name that nothing answers to would leave the dialog blank for good.
+void ReadReportedPrinterName() {
+  char name[PRINTER_NAME_SIZE];
+  if (!DecodeStatusFilePrinterName(name)) return;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name, &printer, nullptr)) return;
+  ClosePrinter(printer);
+  CopyPrinterName(g_Monitor.PendingPrinter, name);
+  g_Monitor.PendingPrinterValid = 1;
+}

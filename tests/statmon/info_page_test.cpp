@@ -162,6 +162,24 @@ TEST_F(InfoPageTest, TheTimeIsChinasAndThePageTextsComeFromTheReports) {
   EXPECT_STREQ(g_Monitor.DriverVersionText, "1.0.0.1");
 }
 
+// The spooler refuses the document of a printer on its way out: the page ends cleanly, and
+// since a device context was made the result is success, as the caller is told.
+TEST_F(InfoPageTest, ADocumentTheSpoolerRefusesEndsCleanlyAsSuccess) {
+  ASSERT_EQ(Start(""), SM_RUNNING);
+  std::u16string name = u"Hadrel RV4400";
+  HANDLE keep = nullptr, doomed = nullptr;
+  PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &keep, nullptr));
+  ASSERT_TRUE(OpenPrinterW(name.data(), &doomed, &all));
+  ASSERT_TRUE(DeletePrinter(doomed)) << GetLastError();  // pending while a handle is open
+  size_t before = winplat::spooler::PortOutput(u"LPT1:").size();
+  EXPECT_TRUE(PrintInformationPage());
+  EXPECT_EQ(QueuedJobs(name), 0u);
+  EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), before);
+  ClosePrinter(doomed);
+  ClosePrinter(keep);
+}
+
 TEST_F(InfoPageTest, APrinterThatCannotPrintGivesFailure) {
   ASSERT_EQ(Start(""), SM_RUNNING);
   CopyPrinterName(g_Monitor.WatchedPrinter, "No such printer");

@@ -54,7 +54,7 @@ TEST_F(InterpretationTest, EachAlertShowsItsTextsIconPicturesAndSetsTheSpooler) 
       {7, 128, "Toner Low", "1. Open Front Cover", 467, 372, 1, 1, PRINTER_STATUS_TONER_LOW},
       {32, 129, "Main tray paper empty", "1. Draw out Main tray", 458, 376, 3, 0, PRINTER_STATUS_PAPER_OUT},
       {33, 131, "手动纸盒进纸失败", "Take out paper jamed from Manual tray", 459, 390, 1, 0, PRINTER_STATUS_PAPER_JAM},
-      {34, 5, "", "Take out paper jamed", 470, 402, 1, 0, PRINTER_STATUS_PAPER_PROBLEM},
+      {34, 5, "", "", 470, 402, 1, 0, PRINTER_STATUS_PAPER_PROBLEM},
       {35, 129, "Main tray paper mismatch", "1. Draw main tray", 455, 376, 4, 1, PRINTER_STATUS_PAPER_PROBLEM},
       {48, 0, "Data transfer error", "Data transfer error,please resend print job", 452, 350, 1, 0,
        PRINTER_STATUS_ERROR},
@@ -72,6 +72,9 @@ TEST_F(InterpretationTest, EachAlertShowsItsTextsIconPicturesAndSetsTheSpooler) 
     EXPECT_EQ(winplat::AnsiToWide(g_Monitor.StatusText), winplat::FromUtf8(c.text));
     EXPECT_EQ(winplat::AnsiToWide(Control(IDC_STATUS_TEXT)), winplat::FromUtf8(c.text));
     EXPECT_EQ(Control(IDC_INSTRUCTIONS).rfind(c.instructionsStart, 0), 0u) << Control(IDC_INSTRUCTIONS);
+    if (!*c.instructionsStart) {
+      EXPECT_EQ(Control(IDC_INSTRUCTIONS), "");
+    }
     EXPECT_EQ(g_Monitor.IconId, c.icon);
     EXPECT_EQ(g_Monitor.PictureId, c.picture);
     EXPECT_EQ(GetStatusStepCount(), c.steps);
@@ -292,6 +295,92 @@ TEST_F(InterpretationTest, ReportsBeforeTheDialogAreKeptAndShownWithIt) {
   ASSERT_TRUE(g_Monitor.Dialog);
   EXPECT_EQ(Control(IDC_MAIN_TRAY), "A4");
   EXPECT_EQ(Control(IDC_CURRENT_PAGE), "7");
+}
+
+// A detail the program cannot name shows no text and no steps, and no icon unless the status
+// has one of its own: nothing of the alert before it stays to mislead.
+TEST_F(InterpretationTest, AnUnknownDetailShowsNothingOfTheAlertBefore) {
+  struct Case {
+    WORD status, detail;
+    WORD icon;  // 0: none
+  } cases[] = {{2, 0, 0},    {4, 7, 0},    {5, 0, 469},  {6, 0, 470},  {7, 3, 0},   {32, 0, 458},
+               {33, 0, 459}, {34, 0, 470}, {35, 0, 455}, {64, 136, 0}, {64, 200, 0}};
+  ASSERT_EQ(Start(""), SM_RUNNING);
+  HWND icon = GetDlgItem(g_Monitor.Dialog, IDC_STATUS_ICON);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.detail));
+    Report(1, 128);  // a service call, with its steps and icon
+    ASSERT_EQ(Control(IDC_INSTRUCTIONS), "Service Call");
+    Report(c.status, c.detail);
+    EXPECT_EQ(Control(IDC_STATUS_TEXT), "");
+    EXPECT_EQ(Control(IDC_INSTRUCTIONS), "");
+    EXPECT_EQ(g_Monitor.IconId, c.icon);
+    EXPECT_EQ(SendMessageA(icon, STM_GETICON, 0, 0) != 0, c.icon != 0);
+    auto image = Render(g_Monitor.Dialog, "unknown_detail");
+    POINT p = {15, 15};
+    MapWindowPoints(icon, g_Monitor.Dialog, &p, 1);
+    if (!c.icon) {
+      EXPECT_NE(image.At(p.x, p.y), 0xFF0000u) << "the service call's red icon is gone";
+    }
+  }
+}
+
+TEST_F(InterpretationTest, ANameChangeSwitchesOnlyToAPrinterTheSpoolerHas) {
+  ASSERT_EQ(Start(""), SM_RUNNING);
+  lmstub::WritePrinterName(u"No such printer");
+  Report(123, 0);
+  Run(3500);
+  EXPECT_STREQ(g_Monitor.WatchedPrinter, "Hadrel RV4400");
+  Report(33, 128);
+  EXPECT_EQ(g_Monitor.Shown.Status, 64u) << "the status file names another printer: not ours";
+  AddModelPrinter(u"Hadrel RV4400 (Copy 2)", u"LPT2:");
+  lmstub::WritePrinterName(u"Hadrel RV4400 (Copy 2)");
+  Report(123, 1);
+  Run(3500);
+  EXPECT_STREQ(g_Monitor.WatchedPrinter, "Hadrel RV4400 (Copy 2)");
+}
+
+// Whatever message and wParam a report comes with, one about another printer is not taken;
+// the program's own reports are about its printer and always are.
+TEST_F(InterpretationTest, EveryReportPathLeavesAnotherPrintersReportsAlone) {
+  AddModelPrinter(u"Hadrel RV4400 (Copy 2)", u"LPT2:");
+  lmstub::WritePrinterName(u"Hadrel RV4400 (Copy 2)");
+  ASSERT_EQ(Start(""), SM_RUNNING);
+  ASSERT_STREQ(g_Monitor.WatchedPrinter, "Hadrel RV4400");
+  ASSERT_TRUE(g_Monitor.Dialog) << "its own blank report opened the dialog";
+  EXPECT_EQ(g_Monitor.Shown.Status, 64u);
+  EXPECT_EQ(g_Monitor.Shown.Detail, 137u);
+  HWND window = lmstub::MonitorWindow();
+  struct Path {
+    UINT msg;
+    WPARAM wParam;
+  } paths[] = {{WM_SM_REPORT, 0}, {WM_SM_REPORT, SM_OWN_POST}, {WM_SM_FORCED_REPORT, 0},
+               {WM_SM_FORCED_REPORT, SM_OWN_POST}};
+  for (const auto& p : paths) {
+    SCOPED_TRACE(std::to_string(p.msg - WM_USER) + " " + std::to_string(p.wParam));
+    ASSERT_TRUE(PostMessageA(window, p.msg, p.wParam, 33 | (128 << 16)));
+    Pump();
+    EXPECT_EQ(g_Monitor.Shown.Status, 64u) << "the other printer's jam is not ours";
+    EXPECT_EQ(g_Monitor.Current.Status, 64u);
+  }
+  lmstub::WritePrinterName(u"Hadrel RV4400");
+  ASSERT_TRUE(PostMessageA(window, WM_SM_FORCED_REPORT, 0, 33 | (128 << 16)));
+  Pump();
+  EXPECT_EQ(g_Monitor.Shown.Status, 33u);
+}
+
+// Fields are cut to 63 bytes, never inside a double-byte character.
+TEST_F(InterpretationTest, ALongChineseJobNameIsCutOnACharacterBoundary) {
+  std::u16string name = u"AB" + std::u16string(31, u'\u6D4B');  // 2 + 62 bytes in code page 936
+  HoldJob(u"Hadrel RV4400", name);
+  ASSERT_EQ(Start(""), SM_RUNNING);
+  EXPECT_EQ(std::string(g_Monitor.JobName).size(), 62u);
+  WCHAR shown[128] = {};
+  GetDlgItemTextW(g_Monitor.Dialog, IDC_JOB_NAME, shown, 128);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(shown)), name.substr(0, 32));
+  char field[FIELD_TEXT_SIZE];
+  CopyField(field, "\xb2\xe2");  // whole characters are copied whole
+  EXPECT_STREQ(field, "\xb2\xe2");
 }
 
 }  // namespace
