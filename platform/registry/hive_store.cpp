@@ -139,8 +139,14 @@ LONG Save(Hive hive, HiveState& s) {
     if (ReplaceFileWithCopy(bad, file) != ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;
     s.skippedLines = 0;
   }
-  if (ReplaceFileWithBytes(file, FormatHive(*s.root, HiveRootName(hive), false)) != ERROR_SUCCESS)
-    return ERROR_REGISTRY_IO_FAILED;
+  std::string bytes = FormatHive(*s.root, HiveRootName(hive), false);
+  DWORD written = ReplaceFileWithBytes(file, bytes);
+  // On a full disk a hive that shrinks is still written where it lies (readers hold the
+  // lock), so that what an installation added can be taken away again.
+  std::error_code sizeError;
+  auto size = std::filesystem::file_size(file, sizeError);
+  if (written == ERROR_DISK_FULL && !sizeError && bytes.size() <= size) written = OverwriteFileInPlace(file, bytes);
+  if (written != ERROR_SUCCESS) return ERROR_REGISTRY_IO_FAILED;
   s.stamp = CurrentStamp(hive);
   s.generation = ReadGeneration(s.lockFd) + 1;
   if (pwrite(s.lockFd, &s.generation, sizeof s.generation, 0) != static_cast<ssize_t>(sizeof s.generation))

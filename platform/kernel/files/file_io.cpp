@@ -75,6 +75,16 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_NOACCESS);
   std::lock_guard guard(file->lock);
   const char* in = static_cast<const char*>(lpBuffer);
+  // Only what goes behind the end takes room on the disk; a write that does not fit writes
+  // nothing.
+  if (DiskRoomCounted()) {
+    struct stat st;
+    int64_t at = lpOverlapped ? OverlappedOffset(lpOverlapped) : lseek(file->fd, 0, SEEK_CUR);
+    int64_t end = at + static_cast<int64_t>(nNumberOfBytesToWrite);
+    if (fstat(file->fd, &st) == 0 && S_ISREG(st.st_mode) && end > st.st_size &&
+        !TakeDiskRoom(static_cast<uint64_t>(end - st.st_size)))
+      return Fail(ERROR_DISK_FULL);
+  }
   size_t done = 0;
   bool ok;
   // Writing behind the end leaves a gap that reads as zeros, as Windows fills it.

@@ -51,6 +51,12 @@ DWORD NameBusy(Tables& tables, const std::filesystem::path& host, const FileId& 
   return ShareConflict(tables, id, kDelete, kShareAll);
 }
 
+// The bytes a file holds, where the disk's room is counted (0 otherwise).
+uint64_t CountedSize(const std::filesystem::path& host) {
+  struct stat st;
+  return DiskRoomCounted() && stat(host.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 }  // namespace
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
@@ -72,7 +78,9 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     tables.Touch(&tables.Doomed());
     return TRUE;
   }
+  uint64_t size = CountedSize(host);
   if (unlink(host.c_str()) != 0) return Fail(ErrnoToWin(errno));
+  GiveBackDiskRoom(size);
   ForgetRecords(tables, key);
   return TRUE;
 }
@@ -109,6 +117,9 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
     if (DWORD conflict = ShareConflict(tables, *targetId, kWrite, 0)) return Fail(conflict);
   }
 
+  // The copy needs room for all of it while the old target is still there.
+  uint64_t size = CountedSize(source->host), replaced = target->exists ? CountedSize(target->host) : 0;
+  if (!TakeDiskRoom(size)) return Fail(ERROR_DISK_FULL);
   // Copied beside the target and renamed over it, so a failed copy leaves the old target.
   auto temp = target->host.parent_path() / (".rvcopy-" + std::to_string(getpid()) + "-" + target->host.filename().string());
   std::error_code ec;
@@ -126,8 +137,10 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
+    GiveBackDiskRoom(size);
     return Fail(ErrnoToWin(ec.value()));
   }
+  GiveBackDiskRoom(replaced);
   // The copy carries the source's attributes, read-only included.
   DWORD attributes = AttributesOf(tables, source->host);
   StoreAttributes(tables, target->host, (attributes & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE);

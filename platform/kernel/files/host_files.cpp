@@ -30,6 +30,31 @@ size_t Allow(size_t n) {
   return n;
 }
 
+}  // namespace
+
+void SetDiskBudget(long long bytes) { g_budget = bytes < 0 ? -1 : bytes; }
+
+long long DiskBudgetLeft() { return g_budget.load(); }
+
+bool TakeDiskRoom(uint64_t n) {
+  long long left = g_budget.load();
+  while (left >= 0) {
+    if (static_cast<uint64_t>(left) < n) return false;
+    if (g_budget.compare_exchange_weak(left, left - static_cast<long long>(n))) return true;
+  }
+  return true;
+}
+
+void GiveBackDiskRoom(uint64_t n) {
+  long long left = g_budget.load();
+  while (left >= 0 && !g_budget.compare_exchange_weak(left, left + static_cast<long long>(n))) {
+  }
+}
+
+bool DiskRoomCounted() { return g_budget.load() >= 0; }
+
+namespace {
+
 bool WriteAll(int fd, const char* p, size_t n, int* err) {
   size_t allowed = Allow(n);
   while (allowed > 0) {

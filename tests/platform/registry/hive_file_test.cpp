@@ -1,6 +1,7 @@
 #include "registry_test_util.h"
 
 #include <machine_fixture.h>
+#include <winplat/files/host_files.h>
 #include <winplat/machine/dump.h>
 #include <winplat/machine/registry_store.h>
 
@@ -30,6 +31,24 @@ class RegistryHive : public rvtest::MachineTest {
     std::ofstream(p, std::ios::binary) << text;
   }
 };
+
+// On a full disk nothing new goes into the hive, but a key can still be deleted: the hive
+// shrinks where it lies.
+TEST_F(RegistryHive, AKeyIsDeletedOnAFullDiskWhereNothingCanBeAdded) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("some text"), 10), ERROR_SUCCESS);
+  RegCloseKey(key);
+  winplat::SetDiskBudget(0);
+  EXPECT_NE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone"), ERROR_SUCCESS);
+  winplat::SetDiskBudget(-1);
+  EXPECT_EQ(Read(Hklm()).find("Gone"), std::string::npos);
+  EXPECT_EQ(Read(Hklm()).find("New"), std::string::npos);
+  EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone", 0, KEY_READ, &key), ERROR_SUCCESS);
+}
 
 // Every type, and strings the text form must escape, come back byte for byte after the
 // process forgets its copy and reads the file again.

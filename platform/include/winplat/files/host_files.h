@@ -5,6 +5,7 @@
 
 #include <win/base.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -60,6 +61,15 @@ class AppendFile {
 DWORD MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Test hook: a process started with RV_DISK_BUDGET=N in its environment finds the disk full
-// once its checked writes have written N bytes.
+// once its writes (the checked writes above, WriteFile, CopyFile) have taken N bytes more
+// than the files it deleted or copied over gave back. Without it nothing is counted.
+void SetDiskBudget(long long bytes);  // the same for this process from now on; negative: no limit
+long long DiskBudgetLeft();           // negative: no limit
+// For the file calls: whether the disk has room for n more bytes, which are then taken.
+bool TakeDiskRoom(uint64_t n);
+// Room a deleted or overwritten file gave back.
+void GiveBackDiskRoom(uint64_t n);
+// Whether writes are counted at all (a budget is set).
+bool DiskRoomCounted();
 
 }  // namespace winplat
