@@ -50,20 +50,25 @@ BOOL CopyOne(InstallJob& job, const std::string& from, const char* name, const s
   return TRUE;
 }
 
-// A copy that failed is the end of the installation: the user sees why.
-void ReportCopyFailure(InstallJob* job, const std::string& target, DWORD error) {
+BOOL CreateFolder(InstallJob& job, const std::string& path) {
+  if (CreateDirectoryA(path.c_str(), nullptr)) {
+    job.added.folders.push_back(path);
+    return TRUE;
+  }
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+void ReportStepFailure(InstallJob* job, int textId, const std::string& target, DWORD error) {
   if (!job) return;
   char text[64];
   wsprintfA(text, " (error %lu)", static_cast<unsigned long>(error));
-  std::string message = LoadText(kCopyFailed) + "\n" + target + text;
+  std::string message = LoadText(textId) + "\n" + target + text;
   MessageBoxA(job->notify, message.c_str(), nullptr, MB_OK);
 }
-
-BOOL CreateFolder(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-}  // namespace
 
 BOOL CheckSourceFile(const std::string& path, const char* suffix, InstallJob* job) {
   WIN32_FIND_DATAA found;
@@ -126,6 +131,16 @@ bool ReplaceAtRestart(const std::string& source, const std::string& folder, cons
 BOOL CopyFileForced(const std::string& source, const std::string& folder, const char* name, InstallJob* job) {
   std::string target = folder + name;
   if (job) job->SetLastCopiedPath(target);
+  if (job && !Exists(target)) {
+    if (!CopyFileA(source.c_str(), target.c_str(), TRUE)) {
+      DWORD error = GetLastError();
+      ReportStepFailure(job, kCopyFailed, target, error);
+      SetLastError(error);
+      return FALSE;
+    }
+    job->added.files.push_back(target);  // a new file: this run's
+    return TRUE;
+  }
   if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return TRUE;
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return TRUE;
@@ -136,10 +151,29 @@ BOOL CopyFileForced(const std::string& source, const std::string& folder, const 
   // Another version of a file in use takes its place at the next restart, as Windows'
   // installers do it.
   if (error == ERROR_SHARING_VIOLATION && ReplaceAtRestart(source, folder, target)) return TRUE;
-  ReportCopyFailure(job, target, error);
+  ReportStepFailure(job, kCopyFailed, target, error);
   SetLastError(error);
   return FALSE;
 }
+
+namespace {
+
+// infnt's CopyInf: the OEM copy in the INF folder and its record, Setup.ini, in the install
+// folder. What it adds is this run's, whether it succeeds or not.
+BOOL RegisterInf(InstallJob& job, const std::string& infFolder) {
+  std::string folder = *InstallFolder(Wizard().printerName), setupIni = folder + "\\Setup.ini";
+  bool hadRecord = Exists(setupIni);
+  auto before = FolderNames(infFolder + "oem*");
+  BOOL ok = CallCopyInf(folder, kNtInf);
+  DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  for (auto& name : FolderNames(infFolder + "oem*"))
+    if (std::find(before.begin(), before.end(), name) == before.end()) job.added.files.push_back(infFolder + name);
+  if (!hadRecord && Exists(setupIni)) job.added.files.push_back(setupIni);
+  if (!ok) ReportStepFailure(&job, kInfFailed, folder + "\\Driver\\" + kNtInf, error);
+  return ok;
+}
+
+}  // namespace
 
 bool HasFileSet(int osClass) { return Subfolder(osClass) != nullptr; }
 
@@ -148,8 +182,9 @@ BOOL CopyProgramFiles(InstallJob& job) {
   auto folder = InstallFolder(Wizard().printerName);
   if (!source || !folder) return FALSE;
   Checkpoint(job);
-  std::string hadrel = folder->substr(0, folder->find_last_of('\\'));
-  if (!CreateFolder(hadrel) || !CreateFolder(*folder) || !CreateFolder(*folder + "\\Driver")) return FALSE;
+  // Not by its last backslash: a double-byte name may end in a trail byte of 0x5C.
+  std::string hadrel = folder->substr(0, folder->size() - Wizard().printerName.size() - 1);
+  if (!CreateFolder(job, hadrel) || !CreateFolder(job, *folder) || !CreateFolder(job, *folder + "\\Driver")) return FALSE;
   Checkpoint(job);
   std::string driver = *folder + "\\Driver\\";
   if (const char* sub = Subfolder(job.osClass)) {
@@ -196,7 +231,7 @@ BOOL CopySystemFiles(InstallJob& job) {
     if (!CopyOne(job, from, name, system)) return FALSE;
   Checkpoint(job);
   if (!CheckSourceFile(from + kNtInf, LoadText(kNotExist).c_str(), &job)) return FALSE;
-  if (!CallCopyInf(*InstallFolder(Wizard().printerName), kNtInf)) return FALSE;
+  if (!RegisterInf(job, inf)) return FALSE;
   Post(job, 1, 1);
   return CopyOne(job, from, kStatusMonitor, system);
 }

@@ -15,6 +15,8 @@ BOOL CheckSourceFile(const std::string& path, const char* suffix, InstallJob* jo
 // FALSE when the copy failed.
 BOOL CopyFileForced(const std::string& source, const std::string& folder, const char* name, InstallJob* job);
 
+// Tells the user that a step failed: the text, the file it concerns and the error.
+void ReportStepFailure(InstallJob* job, int textId, const std::string& target, DWORD error);
 // Whether the package carries files for the OS class (NT 4 and Me have none).
 bool HasFileSet(int osClass);
 

@@ -4,19 +4,31 @@
 
 #include <win/windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace install {
 
 bool ValidPrinterName(const std::string& name) {
-  if (name.empty() || name.size() > kPrinterNameMax || name == "." || name == "..") return false;
-  if (name.back() == '.' || name.back() == ' ') return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || std::strchr("\\,!:*?\"<>|/", c)) return false;
+  if (name.empty() || name == "." || name == "..") return false;
+  // Characters, not bytes: in a double-byte code page a trail byte may be 0x5C or 0x7C.
+  int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.c_str(), static_cast<int>(name.size()), nullptr, 0);
+  if (n <= 0 || static_cast<size_t>(n) > kPrinterNameMax) return false;
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.c_str(), static_cast<int>(name.size()),
+                      reinterpret_cast<LPWSTR>(wide.data()), n);
+  if (wide.back() == u'.' || wide.back() == u' ') return false;
+  for (char16_t c : wide)
+    if (c < 0x20 || (c < 0x80 && std::strchr("\\,!:*?\"<>|/", static_cast<char>(c)))) return false;
   return true;
 }
 
 bool ValidNetworkPath(const std::string& path) {
+  if (path.size() < 3 || path[0] != '\\') return false;
+  return std::count(path.begin() + 2, path.end(), '\\') == 1;
+}
+
+bool SharedPrinterPath(const std::string& path) {
   if (path.size() < 5 || path.compare(0, 2, "\\\\") != 0 || path[2] == '\\') return false;
   size_t share = path.find('\\', 2);
   return share != std::string::npos && share + 1 < path.size() && path.find('\\', share + 1) == std::string::npos;

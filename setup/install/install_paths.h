@@ -8,10 +8,14 @@ namespace install {
 
 // Whether a printer name may become a printer and a folder: what the spooler accepts (no
 // "\", "," or "!") and what a folder name may be (no ":*?\"<>|/", control characters, "."
-// or ".." and no trailing dot or blank), at most 32 characters.
+// or ".." and no trailing dot or blank), at most 32 characters of the ANSI code page.
 bool ValidPrinterName(const std::string& name);
-// A network path names a server and a share: "\\server\share".
+// The network-path page's check: a backslash first, at least three characters, and exactly
+// one backslash from the third character on ("\\srv\lp" and "\srv\lp" pass; the printer's
+// probe then decides).
 bool ValidNetworkPath(const std::string& path);
+// A path that may become a port: it names a server and a share, "\\server\share".
+bool SharedPrinterPath(const std::string& path);
 
 // The folder of the installer's own program, with its trailing backslash; a run without the
 // program (headless) names the package folder instead.

@@ -2,6 +2,8 @@
 // thread runs and the progress it reports.
 #pragma once
 
+#include "install_undo.h"
+
 #include <afxwin.h>
 #include <win/windows.h>
 
@@ -31,7 +33,7 @@ struct WizardState {
   int connection = 0;  // 0 USB, 1 parallel, 2 network, 3 shared through another computer
   std::string portName;
   bool renameNeeded = false;
-  // The user agreed to replace the printer of the model that has this name; it is deleted
+  // The user agreed to replace the printer (of any driver) that has this name; it is deleted
   // when the registration starts, so a cancel before that leaves it in place.
   bool replacePrinter = false;
   std::atomic<bool> installSucceeded{false};
@@ -51,6 +53,7 @@ struct InstallJob : CObject {
   HANDLE resumeEvent = nullptr;  // set to let it go on
   HANDLE stopEvent = nullptr;    // set when the USB wait is cancelled: its worker ends
   HANDLE usbEvent = nullptr;     // set by the USB-wait thread or the cancel
+  InstallUndo added;             // what this run added, taken away again when it fails
   // The full target path of the last file copied, read by the progress page.
   std::string LastCopiedPath() const;
   void SetLastCopiedPath(const std::string& path);

@@ -11,6 +11,8 @@ std::string LoadText(int id) {
     case kHelpLink: return "Help documents";
     case kCopyFailed: return "A file could not be copied. The installation stops.";
     case kBadPrinterName: return "The printer name is not valid.";
+    case kLinkFailed: return "A shortcut could not be created. The installation stops.";
+    case kInfFailed: return "The driver's INF file could not be registered. The installation stops.";
     default: return {};
   }
 }

@@ -13,6 +13,8 @@ enum StringId {
   kHelpLink = 40,
   kCopyFailed = 60,
   kBadPrinterName = 61,
+  kLinkFailed = 64,
+  kInfFailed = 65,
 };
 
 std::string LoadText(int id);

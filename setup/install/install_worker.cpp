@@ -9,8 +9,11 @@
 namespace install {
 namespace {
 
-UINT Failed(InstallJob& job, LPARAM argument = 0) {
-  Post(job, 6, argument);
+// A failed run takes away what it added: files and a driver without an uninstall entry are
+// out of the uninstaller's reach.
+UINT Failed(InstallJob& job) {
+  UndoInstall(job.added);
+  Post(job, 6, 0);
   return 0;
 }
 
@@ -36,13 +39,13 @@ UINT InstallWorker(LPVOID parameter) {
     MessageBoxA(job.notify, LoadText(kBadPrinterName).c_str(), nullptr, MB_OK);
     return Failed(job);
   }
-  if (w.portName.size() > kPortNameMax || (w.connection == 3 && !ValidNetworkPath(w.portName))) return Failed(job);
+  if (w.portName.size() > kPortNameMax || (w.connection == 3 && !SharedPrinterPath(w.portName))) return Failed(job);
   // Without a file set nothing would register: the installation ends before it touches the
   // machine, so that no uninstaller is left behind without an installation to remove.
   if (!HasFileSet(job.osClass)) return Failed(job);
   if (!CopyProgramFiles(job) || !CopySystemFiles(job)) return Failed(job);
   Post(job, 2, 0);
-  if (w.replacePrinter && ModelPrinterNamed(kModelName, w.printerName)) DeleteNamedPrinter(w.printerName);
+  if (w.replacePrinter && PrinterNamed(w.printerName)) DeleteNamedPrinter(w.printerName);
   if (w.connection != 0) {
     if (!RegisterPrinter(job)) return Failed(job);
   } else {
@@ -55,11 +58,14 @@ UINT InstallWorker(LPVOID parameter) {
       CloseHandle(job.usbEvent);
       job.usbEvent = nullptr;
     }
-    if (!w.installSucceeded) return Failed(job, 1);
+    if (!w.installSucceeded) {
+      Post(job, 6, 1);  // the driver stays for a printer plugged in later
+      return 0;
+    }
     Post(job, 5, 1);
   }
   Post(job, 3, 0);
-  if (!CreateShortcuts(job) || !WriteUninstallKey()) return Failed(job);
+  if (!CreateShortcuts(job) || !WriteUninstallKey(job)) return Failed(job);
   Post(job, 4, 0);
   return 1;
 }

@@ -52,7 +52,8 @@ void CPrinterNameDlg::OnNext() {
     GotoDlgCtrl(edit);
     return;
   }
-  if (w.modelPrintersExist && ModelPrinterNamed(kModelName, w.printerName)) {
+  // Any printer of the name, whatever its driver: the spooler takes a name only once.
+  if (PrinterNamed(w.printerName)) {
     if (ShowMessage(IDS_NAME_EXISTS, IDS_NAME_CAPTION, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
       SetDlgItemText(IDC_NAME_EDIT, "");
       GotoDlgCtrl(edit);

@@ -27,6 +27,26 @@ std::vector<PRINTER_INFO_2A> LocalPrinters(std::vector<BYTE>& storage) {
   return Records<PRINTER_INFO_2A>(storage, count);
 }
 
+// Whether a level-1 record of the spooler's list has the name (ignoring case); `enumerate`
+// takes the buffer, its size and the two counts.
+template <class Record, class Enumerate>
+BOOL Listed(Enumerate enumerate, const char* name) {
+  DWORD needed = 0, count = 0;
+  enumerate(nullptr, 0, &needed, &count);
+  if (needed == 0) return FALSE;
+  std::vector<BYTE> buffer(needed);
+  if (!enumerate(buffer.data(), needed, &needed, &count)) return FALSE;
+  for (auto& r : Records<Record>(buffer, count))
+    if (r.pName && lstrcmpiA(r.pName, name) == 0) return TRUE;
+  return FALSE;
+}
+
+bool PortExists(const char* port) {
+  return Listed<PORT_INFO_1A>([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD count) {
+    return EnumPortsA(nullptr, 1, b, n, needed, count);
+  }, port);
+}
+
 const char* Environment(int osClass) { return osClass == 1 ? "Windows 4.0" : "Windows NT x86"; }
 
 // Reads the printer's level-2 record, lets `change` edit it and writes it back; windows hear
@@ -55,13 +75,24 @@ BOOL ChangePrinter(const std::string& printer, Change change) {
 }
 
 // The language monitor (and, for USB, the USB monitor) when missing.
-BOOL AddMonitorIfMissing(const char* name, const char* environment, const char* library) {
+BOOL AddMonitorIfMissing(InstallJob& job, const char* name, const char* library) {
   if (MonitorExists(name)) return TRUE;
+  const char* environment = Environment(job.osClass);
   MONITOR_INFO_2A info = {const_cast<char*>(name), const_cast<char*>(environment), const_cast<char*>(library)};
-  return AddMonitorA(nullptr, 2, reinterpret_cast<LPBYTE>(&info)) || GetLastError() == ERROR_PRINT_MONITOR_ALREADY_INSTALLED;
+  BOOL ok = AddMonitorA(nullptr, 2, reinterpret_cast<LPBYTE>(&info)) ||
+            GetLastError() == ERROR_PRINT_MONITOR_ALREADY_INSTALLED;
+  // A call that fails part-way (a full disk) may have registered it all the same.
+  DWORD error = GetLastError();
+  if (MonitorExists(name)) {
+    job.added.environment = environment;
+    job.added.monitors.push_back(name);
+  }
+  SetLastError(error);
+  return ok;
 }
 
-BOOL AddDriverIfMissing(int osClass) {
+BOOL AddDriverIfMissing(InstallJob& job) {
+  int osClass = job.osClass;
   if (IsModelDriverInstalled(kModelName)) return TRUE;
   std::string folder = DriverFolder();
   if (folder.empty() || (osClass != 1 && osClass != 3 && osClass != 4)) {
@@ -96,32 +127,29 @@ BOOL AddDriverIfMissing(int osClass) {
   info.pConfigFile = config.data();
   info.pHelpFile = help.data();
   info.pDependentFiles = dependents.data();
-  return AddPrinterDriverA(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) ||
-         GetLastError() == ERROR_PRINTER_DRIVER_ALREADY_INSTALLED;
+  BOOL ok = AddPrinterDriverA(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) ||
+            GetLastError() == ERROR_PRINTER_DRIVER_ALREADY_INSTALLED;
+  DWORD error = GetLastError();
+  if (IsModelDriverInstalled(kModelName)) {
+    job.added.environment = info.pEnvironment;
+    job.added.driverAdded = true;
+  }
+  SetLastError(error);
+  return ok;
 }
 
 }  // namespace
 
 BOOL MonitorExists(const char* monitor) {
-  DWORD needed = 0, count = 0;
-  EnumMonitorsA(nullptr, 1, nullptr, 0, &needed, &count);
-  if (needed == 0) return FALSE;
-  std::vector<BYTE> buffer(needed);
-  if (!EnumMonitorsA(nullptr, 1, buffer.data(), needed, &needed, &count)) return FALSE;
-  for (auto& m : Records<MONITOR_INFO_1A>(buffer, count))
-    if (m.pName && lstrcmpiA(m.pName, monitor) == 0) return TRUE;
-  return FALSE;
+  return Listed<MONITOR_INFO_1A>([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD count) {
+    return EnumMonitorsA(nullptr, 1, b, n, needed, count);
+  }, monitor);
 }
 
 BOOL IsModelDriverInstalled(const char* driver) {
-  DWORD needed = 0, count = 0;
-  EnumPrinterDriversA(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
-  if (needed == 0) return FALSE;
-  std::vector<BYTE> buffer(needed);
-  if (!EnumPrinterDriversA(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return FALSE;
-  for (auto& d : Records<DRIVER_INFO_1A>(buffer, count))
-    if (d.pName && lstrcmpiA(d.pName, driver) == 0) return TRUE;
-  return FALSE;
+  return Listed<DRIVER_INFO_1A>([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD count) {
+    return EnumPrinterDriversA(nullptr, nullptr, 1, b, n, needed, count);
+  }, driver);
 }
 
 // Printer names compare without case, as the spooler compares them.
@@ -131,6 +159,13 @@ BOOL ModelPrinterNamed(const char* driver, const std::string& printer) {
     if (p.pDriverName && p.pPrinterName && lstrcmpiA(p.pDriverName, driver) == 0 &&
         lstrcmpiA(p.pPrinterName, printer.c_str()) == 0)
       return TRUE;
+  return FALSE;
+}
+
+BOOL PrinterNamed(const std::string& printer) {
+  std::vector<BYTE> storage;
+  for (auto& p : LocalPrinters(storage))
+    if (p.pPrinterName && lstrcmpiA(p.pPrinterName, printer.c_str()) == 0) return TRUE;
   return FALSE;
 }
 
@@ -180,8 +215,7 @@ BOOL DeleteNamedPrinter(const std::string& printer) {
 BOOL RegisterPrinter(InstallJob& job) {
   auto& w = Wizard();
   Checkpoint(job);
-  if (!AddMonitorIfMissing(kLanguageMonitor, Environment(job.osClass), job.osClass == 1 ? "RV449LM.dll" : "RV442LM.dll"))
-    return FALSE;
+  if (!AddMonitorIfMissing(job, kLanguageMonitor, job.osClass == 1 ? "RV449LM.dll" : "RV442LM.dll")) return FALSE;
   Post(job, 2, 1);
   Checkpoint(job);
   char port[kPortNameMax + 1] = {};
@@ -189,10 +223,12 @@ BOOL RegisterPrinter(InstallJob& job) {
   if (w.connection == 3 && (job.osClass == 3 || job.osClass == 4)) {
     char made[64] = {};
     lstrcpynA(made, port, sizeof made);
+    bool existed = PortExists(port);
     if (CallInstallPort(w.portName, 3, made)) lstrcpynA(port, made, sizeof port);
+    if (!existed && PortExists(port)) job.added.port = port;
   }
   Checkpoint(job);
-  if (!AddDriverIfMissing(job.osClass)) return FALSE;
+  if (!AddDriverIfMissing(job)) return FALSE;
   Post(job, 2, 1);
   Checkpoint(job);
   if (!ModelPrinterNamed(kModelName, w.printerName)) {
@@ -206,8 +242,14 @@ BOOL RegisterPrinter(InstallJob& job) {
     info.pDriverName = const_cast<char*>(kModelName);
     info.pPrintProcessor = const_cast<char*>("WinPrint");
     info.pDatatype = const_cast<char*>(job.osClass == 1 ? "EMF" : (job.osClass == 3 || job.osClass == 4) ? "RAW" : nullptr);
+    bool taken = PrinterNamed(w.printerName);
     HANDLE h = AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (!h) return FALSE;
+    DWORD error = GetLastError();
+    if (!taken && ModelPrinterNamed(kModelName, w.printerName)) job.added.printer = w.printerName;
+    if (!h) {
+      SetLastError(error);
+      return FALSE;
+    }
     ClosePrinter(h);
     if (w.makeDefault && !MakeDefaultPrinter(w.printerName, job.osClass)) return FALSE;
     if (w.shared && !ShareModelPrinter(w.printerName, w.shareName, job.osClass)) return FALSE;
@@ -218,14 +260,13 @@ BOOL RegisterPrinter(InstallJob& job) {
 
 BOOL RegisterUsbDriver(InstallJob& job) {
   Checkpoint(job);
-  if (!AddMonitorIfMissing(kLanguageMonitor, Environment(job.osClass), job.osClass == 1 ? "RV449LM.dll" : "RV442LM.dll"))
-    return FALSE;
+  if (!AddMonitorIfMissing(job, kLanguageMonitor, job.osClass == 1 ? "RV449LM.dll" : "RV442LM.dll")) return FALSE;
   Post(job, 2, 1);
   Checkpoint(job);
-  if (!AddMonitorIfMissing("USB Monitor", Environment(job.osClass), "usbmon.dll")) return FALSE;
+  if (!AddMonitorIfMissing(job, "USB Monitor", "usbmon.dll")) return FALSE;
   Post(job, 2, 1);
   Checkpoint(job);
-  if (!AddDriverIfMissing(job.osClass)) return FALSE;
+  if (!AddDriverIfMissing(job)) return FALSE;
   Post(job, 2, 1);
   return TRUE;
 }

@@ -23,6 +23,8 @@ struct PrinterRow {
 UINT AdaptNewPrinter(InstallJob& job, const std::vector<PrinterRow>& old);
 BOOL IsModelDriverInstalled(const char* driver);
 BOOL ModelPrinterNamed(const char* driver, const std::string& printer);
+// Whether a local printer of any driver has that name.
+BOOL PrinterNamed(const std::string& printer);
 std::vector<PrinterRow> ModelPrinters(const char* driver);
 BOOL ShareNameExists(const std::string& share);
 BOOL MonitorExists(const char* monitor);

@@ -33,10 +33,8 @@ typedef int(WINAPI* SharePrinterFn)(LPCSTR, LPCSTR);
 }  // namespace
 
 BOOL CallCopyInf(const std::string& folder, const char* infName) {
-  return WithExport<CopyInfFn>("infnt.dll", "CopyInf", [&](CopyInfFn fn) {
-    fn(folder.c_str(), infName);
-    return TRUE;
-  });
+  return WithExport<CopyInfFn>("infnt.dll", "CopyInf",
+                               [&](CopyInfFn fn) { return fn(folder.c_str(), infName) ? TRUE : FALSE; });
 }
 
 BOOL CallSetDefault(const std::string& printerName) {

@@ -1,6 +1,8 @@
 #include "system_settings.h"
 
+#include "copy_files.h"
 #include "install_paths.h"
+#include "install_strings.h"
 
 #include <restart_windows.h>
 
@@ -31,6 +33,7 @@ std::string HelpTarget(const std::string& folder, int osClass) {
   }
 }
 
+// FALSE with the last error when the link could not be written.
 BOOL SaveLink(const std::string& file, const std::string& target, const char* description) {
   CoInitialize(nullptr);
   IShellLinkA* link = nullptr;
@@ -46,9 +49,15 @@ BOOL SaveLink(const std::string& file, const std::string& target, const char* de
   }
   WCHAR wide[MAX_PATH] = {};
   MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH);
-  persist->Save(wide, TRUE);
+  HRESULT saved = persist->Save(wide, TRUE);
   persist->Release();
   link->Release();
+  if (FAILED(saved)) {
+    // A Win32 error comes back as 0x8007xxxx.
+    auto code = static_cast<DWORD>(saved);
+    SetLastError((code & 0xFFFF0000u) == 0x80070000u ? code & 0xFFFFu : static_cast<DWORD>(ERROR_WRITE_FAULT));
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -101,7 +110,7 @@ BOOL CreateShortcuts(InstallJob& job) {
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS || !programs[0]) return FALSE;  // no Programs folder to put the links in
   std::string links = std::string(programs) + "\\" + Wizard().printerName;
-  CreateDirectoryA(links.c_str(), nullptr);
+  if (CreateDirectoryA(links.c_str(), nullptr)) job.added.folders.push_back(links);
   links += "\\";
   const std::string targets[] = {SystemFolder() + "\\RV44XSM.exe", HelpTarget(*folder, job.osClass),
                                  *folder + "\\RV44UIS.exe"};
@@ -111,13 +120,22 @@ BOOL CreateShortcuts(InstallJob& job) {
       Post(job, 3, 1);
     }
     Checkpoint(job);
-    if (!SaveLink(links + kLinkNames[i] + ".lnk", targets[i], kLinkNames[i])) return FALSE;
+    std::string file = links + kLinkNames[i] + ".lnk";
+    bool existed = GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!SaveLink(file, targets[i], kLinkNames[i])) {
+      DWORD error = GetLastError();
+      // Saving may have begun the file.
+      if (!existed && GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) job.added.files.push_back(file);
+      ReportStepFailure(&job, kLinkFailed, file, error);
+      return FALSE;
+    }
+    if (!existed) job.added.files.push_back(file);
     Post(job, 3, 1);
   }
   return TRUE;
 }
 
-BOOL WriteUninstallKey() {
+BOOL WriteUninstallKey(InstallJob& job) {
   HKEY root = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_WRITE, &root) != ERROR_SUCCESS) return FALSE;
   auto folder = InstallFolder(Wizard().printerName);
@@ -127,6 +145,7 @@ BOOL WriteUninstallKey() {
                                       KEY_READ | KEY_WRITE, nullptr, &key, &disposition) == ERROR_SUCCESS;
   RegCloseKey(root);
   if (!ok) return FALSE;
+  if (disposition == REG_CREATED_NEW_KEY) job.added.uninstallKey = Wizard().printerName;
   std::string uninstaller = *folder + "\\RV44UIS.exe", name = Wizard().printerName + " UnInstall";
   const std::pair<const char*, const std::string*> values[] = {
       {"DisplayIcon", &uninstaller}, {"DisplayName", &name}, {"UnInstallString", &uninstaller}};

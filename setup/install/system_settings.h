@@ -11,7 +11,7 @@ constexpr const char* kLinkNames[] = {"Status Monitor", "Help documents", "Unins
 constexpr char kRestartValue[] = "Hadrel RV4400Install";
 
 BOOL CreateShortcuts(InstallJob& job);
-BOOL WriteUninstallKey();
+BOOL WriteUninstallKey(InstallJob& job);
 enum RunValueMode { kRunDelete = 0, kRunSet = 1, kRunQuery = 2 };
 BOOL InstallRunValue(int mode);
 BOOL DeleteUninstallRunValue();

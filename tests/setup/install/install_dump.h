@@ -5,15 +5,54 @@
 
 #include <win/windows.h>
 #include <machine_dump.h>
+#include <winplat/machine/paths.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace installtest {
 
 inline std::string InstalledMachineDump() { return rvtest::MachineDumpWithoutFileSizes(); }
+
+// The dump without what the spooler keeps for itself and leaves behind when a printer, a
+// driver or a monitor goes again: its printer-id counter, its keys left empty and a win.ini
+// that holds only section names. Neither the user nor an uninstaller sees these.
+inline std::string WithoutSpoolerTraces(const std::string& dump) {
+  const std::string print = "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\";
+  std::vector<std::string> lines;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string winIniPath = std::string(windows) + "\\win.ini";
+  bool emptyWinIni = true;
+  if (auto winIni = winplat::ResolveWinPathA(winIniPath.c_str())) {
+    std::ifstream ini(winIni->host);
+    for (std::string line; std::getline(ini, line);)
+      if (!line.empty() && line != "\r" && line[0] != '[') emptyWinIni = false;
+  }
+  // From the end, so that a key whose only subkeys were empty is empty too.
+  std::vector<std::string> kept;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const std::string& line = *it;
+    if (line.rfind("\"NextPrinterId\"=", 0) == 0) continue;
+    if (emptyWinIni && line == winIniPath) continue;
+    if (line.rfind(print, 0) == 0 && line.back() == ']') {
+      const std::string* next = kept.empty() ? nullptr : &kept.back();
+      std::string inside = line.substr(0, line.size() - 1) + "\\";
+      bool hasValues = next && !next->empty() && (*next)[0] == '"';
+      bool hasSubkeys = next && next->rfind(inside, 0) == 0;
+      if (!hasValues && !hasSubkeys) continue;
+    }
+    kept.push_back(line);
+  }
+  std::string out;
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) out += *it + "\n";
+  return out;
+}
 
 // The golden dump of an installation on this version (RV_UPDATE_GOLDEN=1 rewrites it with
 // `dump`).

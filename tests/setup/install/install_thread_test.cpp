@@ -8,6 +8,7 @@
 #include <install_paths.h>
 #include <install_worker.h>
 #include <package_layout.h>
+#include <previous_model.h>
 #include <register_printer.h>
 #include <system_settings.h>
 
@@ -15,8 +16,10 @@
 #include <winplat/machine/dump.h>
 #include <winplat/machine/machine.h>
 #include <winplat/machine/paths.h>
+#include <winplat/files/host_files.h>
 #include <winplat/files/pending_file_ops.h>
 #include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/codepage.h>
 #include <winplat/text/text.h>
 #include <winplat/user/user_testing.h>
 
@@ -68,6 +71,8 @@ class InstallThread : public rvtest::MachineTest, public ::testing::WithParamInt
     return n;
   }
   static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // The machine as a failed run must leave it (see WithoutSpoolerTraces).
+  static std::string Left() { return installtest::WithoutSpoolerTraces(installtest::InstalledMachineDump()); }
   std::string Dump() {
     std::ostringstream out;
     winplat::DumpMachine(out);
@@ -262,6 +267,8 @@ TEST_P(InstallThread, AMissingOrFailedCopyEndsTheInstallationWithItsMessage) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(winplat::ToUtf8(boxes[0].text), std::string(sub) + missing + "Not exist.");
   EXPECT_FALSE(install::IsModelDriverInstalled("Hadrel RV4400"));
+  // The files copied before it went again with the folders the run made.
+  EXPECT_FALSE(Exists("C:\\Program Files\\Hadrel\\Office"));
 
   // A target that cannot be written, even after its attributes are cleared.
   std::string error;
@@ -269,7 +276,10 @@ TEST_P(InstallThread, AMissingOrFailedCopyEndsTheInstallationWithItsMessage) {
   winplat::user::testing::ClearRecords();
   std::string target = std::string("C:\\Program Files\\Hadrel\\Office\\Driver\\") +
                        (install::GetOsClass() == 1 ? "RV449lm.dll" : "RV442ui.Hlp");
-  // A folder of the file's name stands in its way (the first run made the folders above it).
+  // A folder of the file's name stands in its way.
+  for (const char* folder : {"C:\\Program Files\\Hadrel", "C:\\Program Files\\Hadrel\\Office",
+                             "C:\\Program Files\\Hadrel\\Office\\Driver"})
+    ASSERT_TRUE(CreateDirectoryA(folder, nullptr)) << folder;
   ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
   EXPECT_EQ(Run(), 0u);
   boxes = winplat::user::testing::MessageBoxes();
@@ -318,6 +328,61 @@ TEST_P(InstallThread, ALanguageMonitorInUseIsReplacedAtTheRestart) {
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
+// Printer names are checked by character in the machine's code page (936): a trail byte of
+// 0x5C or 0x7C is no "\\" or "|".
+TEST_P(InstallThread, PrinterNamesAreCheckedByCharacter) {
+  const struct {
+    std::u16string name;
+    bool valid;
+  } cases[] = {
+      {u"\u8D22\u52A1\u79D1\u6DFA", true},   // 财务科淺: 淺 is 9C 5C
+      {u"\u5104", true},                      // 億: 83 7C
+      {u"\u6771\u7E37 Laser", true},           // 東縷: 96 7C, BF 7C
+      {std::u16string(32, u'\u6DFA'), true},  // 32 characters of two bytes each
+      {std::u16string(33, u'\u6DFA'), false},
+      {u"\u8D22\u52A1\\\u79D1", false},        // a real backslash after double-byte characters
+      {u"\u8D22|\u79D1", false},
+      {u"\u8D22,\u79D1", false},
+      {u"a\\b", false},
+      {u"a|b", false},
+      {u"a,b", false},
+      {u"\u8D22.", false},
+  };
+  for (auto& c : cases) {
+    std::string ansi = winplat::WideToAnsi(c.name);
+    EXPECT_EQ(install::ValidPrinterName(ansi), c.valid) << winplat::ToUtf8(c.name);
+  }
+}
+
+// A Chinese name whose last character ends in 0x5C installs whole: the folder, the links and
+// the uninstall entry carry it.
+TEST_P(InstallThread, InstallsAPrinterWithATrailByteOfBackslashInItsName) {
+  if (install::GetOsClass() != 3) return;  // shown on 2000/XP
+  const std::string name = winplat::WideToAnsi(u"\u8D22\u52A1\u79D1\u6DFA");
+  install::Wizard().printerName = name;
+  ASSERT_EQ(Run(), 1u);
+  EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", name));
+  EXPECT_TRUE(Exists("C:\\Program Files\\Hadrel\\" + name + "\\RV44uis.exe"));
+  char programs[MAX_PATH];
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE));
+  EXPECT_TRUE(Exists(std::string(programs) + "\\" + name + "\\Uninstall.lnk"));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\" + name).c_str(), 0,
+                          KEY_READ, &key),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+// The network-path page's check: a backslash first and one more from the third character on.
+TEST(NetworkPath, ThePagesCheckTakesOneBackslashAfterTheFirstTwoCharacters) {
+  const struct {
+    const char* path;
+    bool valid;
+  } cases[] = {{"\\\\srv\\lp", true}, {"\\srv\\lp", true},  {"\\\\srv", false},
+               {"\\\\srv\\lp\\x", false}, {"", false},          {"srv\\lp", false}};
+  for (auto& c : cases) EXPECT_EQ(install::ValidNetworkPath(c.path), c.valid) << c.path;
+}
+
 TEST_P(InstallThread, ANetworkPathMustNameServerAndShare) {
   install::Wizard().connection = 3;
   for (const char* path : {"\\srv\\lp", "\\\\srv", "\\\\srv\\", "\\\\\\lp", "\\\\srv\\lp\\x"}) {
@@ -326,6 +391,129 @@ TEST_P(InstallThread, ANetworkPathMustNameServerAndShare) {
   }
   install::Wizard().portName = std::string(100, 'x');
   EXPECT_EQ(Run(), 0u);
+}
+
+// A run that fails after it began to change the machine takes away what it added: the
+// machine is as it was, and nothing is left that the uninstaller could not find. Each case
+// puts something in the way of one step; the user is told which file it concerns.
+TEST_P(InstallThread, AFailedStepLeavesTheMachineAsItWas) {
+  const int osClass = install::GetOsClass();
+  if (osClass != 1 && osClass != 3 && osClass != 4) return;
+  char programs[MAX_PATH];
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE));
+  const std::string office = "C:\\Program Files\\Hadrel\\Office";
+  struct Case {
+    const char* step;
+    std::vector<std::string> folders;  // made before the run; the last one is in the way
+    std::string message;               // what the failure message names
+    bool nt;                           // only where the INF is registered
+  };
+  const Case cases[] = {
+      {"the last link", {std::string(programs) + "\\Office", std::string(programs) + "\\Office\\Uninstall.lnk"},
+       "A shortcut could not be created. The installation stops.\n" + std::string(programs) + "\\Office\\Uninstall.lnk",
+       false},
+      {"the INF's record",
+       {"C:\\Program Files\\Hadrel", office, office + "\\Setup.ini"},
+       "The driver's INF file could not be registered. The installation stops.\n" + office + "\\Driver\\RV442if.inf",
+       true},
+  };
+  for (auto& c : cases) {
+    if (c.nt && osClass == 1) continue;
+    SCOPED_TRACE(c.step);
+    for (auto& folder : c.folders) ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    const std::string before = installtest::InstalledMachineDump();
+    winplat::user::testing::ClearRecords();
+    Posts posts;
+    EXPECT_EQ(Run(&posts), 0u);
+    EXPECT_EQ(posts.back(), std::make_pair(WPARAM{6}, LPARAM{0}));
+    auto boxes = winplat::user::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(winplat::ToUtf8(boxes[0].text).substr(0, c.message.size()), c.message);
+    EXPECT_EQ(Left(), installtest::WithoutSpoolerTraces(before));
+    for (auto it = c.folders.rbegin(); it != c.folders.rend(); ++it) ASSERT_TRUE(RemoveDirectoryA(it->c_str())) << *it;
+  }
+}
+
+// The disk filling at any point of an installation: with room for B bytes, from none to a
+// whole installation's, the run either succeeds with the whole installation or fails and
+// leaves the machine as it was. The budgets are spread over the file copies and, more
+// densely, over the registration, links and uninstall entry after them. RV_SWEEP_STEPS sets
+// the number of budgets in each stretch (a few here; scripts/install_disk_sweep.sh runs many).
+TEST_P(InstallThread, AFullDiskAtAnyPointLeavesTheWholeInstallationOrNothing) {
+  const char* stepsText = std::getenv("RV_SWEEP_STEPS");
+  if (install::GetOsClass() != 3 && !stepsText) return;  // the short sweep on 2000/XP
+  if (!install::HasFileSet(install::GetOsClass())) return;
+  const long long steps = stepsText && std::atoll(stepsText) > 0 ? std::atoll(stepsText) : 4;
+  constexpr long long kLarge = 1LL << 40;
+  // Runs with room for `budget` bytes; the result and the room taken before the
+  // registration began and at the end.
+  struct Outcome {
+    UINT result;
+    long long copies, whole;
+  };
+  auto run = [&](long long budget) {
+    install::InstallJob job;
+    long long copies = 0;
+    job.observer = [&](WPARAM code, LPARAM argument) {
+      if (code == 2 && argument == 0) copies = budget - winplat::DiskBudgetLeft();
+    };
+    winplat::user::testing::ClearRecords();
+    winplat::SetDiskBudget(budget);
+    UINT result = Run(nullptr, &job);
+    long long whole = budget - winplat::DiskBudgetLeft();
+    winplat::SetDiskBudget(-1);
+    return Outcome{result, copies, whole};
+  };
+  auto fresh = [&] {
+    Recreate(GetParam());
+    std::string error;
+    ASSERT_TRUE(rvinstall::LayOutPackage(rvtest::BuildDir() / "package", u"C:\\CD", &error)) << error;
+  };
+  const std::string before = installtest::InstalledMachineDump();
+  Outcome measured = run(kLarge);
+  ASSERT_EQ(measured.result, 1u);
+  const std::string installed = installtest::InstalledMachineDump();
+  ASSERT_EQ(installed, installtest::GoldenInstallDump(GetParam(), installed));
+  ASSERT_GT(measured.copies, 0);
+  ASSERT_GT(measured.whole, measured.copies);
+  std::vector<long long> budgets;
+  for (long long k = 0; k < steps; ++k) budgets.push_back(measured.copies * k / steps);
+  for (long long k = 0; k <= steps; ++k)
+    budgets.push_back(measured.copies + (measured.whole - measured.copies) * k / steps);
+  budgets.push_back(measured.whole - 1);
+  fresh();
+  ASSERT_EQ(installtest::InstalledMachineDump(), before);
+  for (long long budget : budgets) {
+    SCOPED_TRACE("room for " + std::to_string(budget) + " of " + std::to_string(measured.whole) + " bytes");
+    Outcome o = run(budget);
+    if (o.result == 1) {
+      EXPECT_EQ(installtest::InstalledMachineDump(), installed) << "installed, but not whole";
+      fresh();
+    } else {
+      EXPECT_EQ(Left(), installtest::WithoutSpoolerTraces(before)) << "a failed run left something behind";
+    }
+    if (HasFailure()) return;
+  }
+  // The failed runs' spooler traces change what the registry takes, and the platform's own
+  // tables hold the machine's host folder, whose name grows with each machine made.
+  fresh();
+  EXPECT_EQ(run(measured.whole + 4096).result, 1u) << "a whole installation's room is enough";
+}
+
+// The name of another driver's printer: the spooler refuses a second printer of that name
+// after the files were copied and the driver registered; the run takes them away again.
+TEST_P(InstallThread, APrinterNameAnotherDriverUsesLeavesNoHalfInstallation) {
+  const int osClass = install::GetOsClass();
+  if (osClass != 1 && osClass != 3 && osClass != 4) return;
+  std::string error;
+  ASSERT_TRUE(rvinstall::InstallPreviousModel(&error)) << error;
+  ASSERT_TRUE(install::RenameModelPrinter(rvinstall::kPreviousModelName, "Office"));
+  const std::string before = installtest::InstalledMachineDump();
+  Posts posts;
+  EXPECT_EQ(Run(&posts), 0u);
+  EXPECT_EQ(posts.back(), std::make_pair(WPARAM{6}, LPARAM{0}));
+  EXPECT_FALSE(install::IsModelDriverInstalled("Hadrel RV4400"));
+  EXPECT_EQ(Left(), installtest::WithoutSpoolerTraces(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(OsClasses, InstallThread, ::testing::Values("98", "nt4", "xp", "vista"),

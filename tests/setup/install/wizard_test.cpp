@@ -10,6 +10,7 @@
 #include <install_worker.h>
 #include <start_up.h>
 #include <package_layout.h>
+#include <previous_model.h>
 #include <register_printer.h>
 #include <resource_ids.h>
 #include <system_settings.h>
@@ -299,6 +300,34 @@ TEST_P(Wizard, CancelAtEveryPageEndsTheInstallerAndChangesNothing) {
   }
 }
 
+// The name of another driver's printer is taken as well: the page asks before it goes on,
+// and the printer the user agreed to replace gives way to the new one.
+TEST_P(Wizard, ANameAnotherDriversPrinterHasIsAskedAboutAndReplaced) {
+  if (install::GetOsClass() != 3) GTEST_SKIP() << "shown on 2000/XP";
+  std::string error;
+  ASSERT_TRUE(rvinstall::InstallPreviousModel(&error)) << error;
+  ASSERT_TRUE(install::RenameModelPrinter(rvinstall::kPreviousModelName, "Office"));
+  Page([](Robot& r) { EXPECT_TRUE(r.Click(IDC_WELCOME_NEXT)); });
+  Page([](Robot& r) {
+    SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, "office");
+    r.AnswerNextMessageBox(IDNO);
+    EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+    ASSERT_FALSE(winplat::user::testing::MessageBoxes().empty());
+    EXPECT_EQ(winplat::user::testing::MessageBoxes().back().text,
+              u"A printer with this same name already exists, are you sure you want to replace it? ");
+    EXPECT_EQ(Text(r.Window(), IDC_NAME_EDIT), "");
+    SetDlgItemTextA(r.Window(), IDC_NAME_EDIT, "Office");
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_NAME_NEXT));
+  });
+  std::string outcome;
+  NotSharedOnLpt1(&outcome);
+  install::RunWizard(false);
+  EXPECT_EQ(outcome, "The installation has successfully installedOffice");
+  EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Office"));
+  EXPECT_FALSE(install::ModelPrinterNamed(rvinstall::kPreviousModelName, "Office"));
+}
+
 // A machine with the model installed: the welcome page lists its printers and offers the
 // upgrade restart; the restart stops the Spooler for the reboot, and a refused reboot puts
 // everything back and says so.
@@ -504,6 +533,7 @@ TEST_P(Wizard, BackReturnsToThePreviousPageAndTheNetworkPathIsChecked) {
   });
   Page([](Robot& r) {
     WritePng(r.Window(), "network-path.png");
+    // \srv\lp passes the check, but no printer answers there.
     for (const char* bad : {"", "\\\\srv", "\\\\srv\\lp\\x", "\\srv\\lp", "\\\\nobody\\lp"}) {
       SetDlgItemTextA(r.Window(), IDC_PATH_EDIT, bad);
       EXPECT_TRUE(r.Click(IDC_PATH_NEXT));
