@@ -41,12 +41,13 @@ bool ConfirmCancelSetup() {
 }
 
 BEGIN_MESSAGE_MAP(CInstallPage, CDialog)
+  ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
 
+// The icon as the system loads it, which it can draw (the framework's stands in for one).
 CInstallPage::CInstallPage(UINT templateId) : CDialog(templateId) {
-  CWinApp* app = AfxGetApp();
-  m_hIcon = app ? app->LoadIcon(IDR_MAINFRAME) : nullptr;
+  m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
 BOOL CInstallPage::OnInitDialog() {
@@ -55,6 +56,23 @@ BOOL CInstallPage::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
   ModifyStyleEx(0, WS_EX_APPWINDOW);
   return TRUE;
+}
+
+// Minimised, the page shows its icon centred on the erased background.
+void CInstallPage::OnPaint() {
+  if (!IsIconic()) {
+    CDialog::OnPaint();
+    return;
+  }
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(m_hWnd, &paint);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  RECT client = {};
+  ::GetClientRect(m_hWnd, &client);
+  int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+  int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+  DrawIcon(dc, x, y, m_hIcon);
+  EndPaint(m_hWnd, &paint);
 }
 
 HCURSOR CInstallPage::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }

@@ -30,6 +30,7 @@ class CInstallPage : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  afx_msg void OnPaint();
   afx_msg HCURSOR OnQueryDragIcon();
   HICON m_hIcon = nullptr;
   DECLARE_MESSAGE_MAP()

@@ -5,6 +5,7 @@
 #include "machine_fixture.h"
 
 #include <package_layout.h>
+#include <resource_ids.h>
 #include <system_settings.h>
 #include <system_tools.h>
 
@@ -41,12 +42,17 @@ class Program : public rvtest::MachineTest, public ::testing::WithParamInterface
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
-  // The wizard's page the program shows; null when none came up.
-  static HWND AwaitPage() {
+  // The wizard's page the program shows, known by its default button (every page has the
+  // same caption); null when that page did not come up.
+  static HWND AwaitPage(int defaultButton) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
       HWND page = FindWindowA(nullptr, "Hadrel Printer Setup");
-      if (page && IsWindowVisible(page)) return page;
+      DWORD_PTR id = 0;
+      if (page && IsWindowVisible(page) &&
+          SendMessageTimeoutA(page, DM_GETDEFID, 0, 0, SMTO_NORMAL, 5000, &id) && HIWORD(id) == DC_HASDEFID &&
+          LOWORD(id) == defaultButton)
+        return page;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return nullptr;
@@ -69,7 +75,7 @@ TEST_P(Program, ASecondInstanceIsRefusedAndChangesNothing) {
 
 TEST_P(Program, AFreshStartShowsTheWelcomePage) {
   auto pi = Start(kProgram);
-  EXPECT_NE(AwaitPage(), nullptr);
+  EXPECT_NE(AwaitPage(IDC_WELCOME_NEXT), nullptr);
   End(pi);
 }
 
@@ -89,7 +95,7 @@ TEST_P(Program, TheStartAfterTheUpgradeRebootShowsThePrinterNamePage) {
     ASSERT_TRUE(install::StopSpooler());
   }
   auto pi = Start(kProgram);
-  EXPECT_NE(AwaitPage(), nullptr);
+  EXPECT_NE(AwaitPage(IDC_NAME_NEXT), nullptr) << "not the printer-name page";
   EXPECT_FALSE(installtest::RestartValueSet());
   if (nt) {
     EXPECT_TRUE(winplat::services::IsRunning(u"Spooler")) << "the resumed start left the Spooler stopped";

@@ -328,6 +328,41 @@ TEST_P(Wizard, ANameAnotherDriversPrinterHasIsAskedAboutAndReplaced) {
   EXPECT_FALSE(install::ModelPrinterNamed(rvinstall::kPreviousModelName, "Office"));
 }
 
+// Minimised, a page paints the application's icon centred in its client area, over the
+// erased background, instead of its controls' background.
+TEST_P(Wizard, AMinimisedPagePaintsItsIcon) {
+  if (install::GetOsClass() != 3) GTEST_SKIP() << "shown on 2000/XP";
+  Page([](Robot& r) {
+    HWND page = r.Window();
+    winplat::user::testing::Image shown, minimised;
+    ASSERT_TRUE(winplat::user::testing::RenderWindow(page, &shown));
+    ShowWindow(page, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(page));
+    InvalidateRect(page, nullptr, TRUE);
+    ASSERT_TRUE(winplat::user::testing::RenderWindow(page, &minimised));
+    WritePng(page, "welcome-minimised.png");
+    // The icon's square at the client area's centre, in the window's picture.
+    RECT window = {}, client = {};
+    GetWindowRect(page, &window);
+    GetClientRect(page, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(page, &origin);
+    int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+    int left = origin.x - window.left + (client.right - cx + 1) / 2, top = origin.y - window.top + (client.bottom - cy + 1) / 2;
+    size_t changed = 0;
+    for (int y = top; y < top + cy; ++y)
+      for (int x = left; x < left + cx; ++x) {
+        size_t at = static_cast<size_t>(y) * static_cast<size_t>(shown.width) + static_cast<size_t>(x);
+        changed += shown.pixels[at] != minimised.pixels[at];
+      }
+    EXPECT_GT(changed, static_cast<size_t>(cx * cy / 4)) << "no icon where the minimised page paints it";
+    ShowWindow(page, SW_RESTORE);
+    r.AnswerNextMessageBox(IDYES);
+    EXPECT_TRUE(r.Click(IDC_WELCOME_CANCEL));
+  });
+  install::RunWizard(false);
+}
+
 // A machine with the model installed: the welcome page lists its printers and offers the
 // upgrade restart; the restart stops the Spooler for the reboot, and a refused reboot puts
 // everything back and says so.
@@ -451,11 +486,23 @@ TEST_P(InstalledWizard, AReplacedPrinterIsDeletedOnlyWhenTheInstallationStarts) 
   });
   Page([](Robot& r) {
     EXPECT_TRUE(install::ModelPrinterNamed("Hadrel RV4400", "Office"));
-    // A share name a local printer uses already is refused and emptied.
     EXPECT_TRUE(r.Click(IDC_SHARE_SHARED_AS));
     SetDlgItemTextA(r.Window(), IDC_SHARE_NAME, "");
     EXPECT_TRUE(r.Click(IDC_SHARE_NEXT));
     EXPECT_EQ(winplat::user::testing::MessageBoxes().back().text, u"The share name can not be blank.");
+    // A share name a local printer uses already is refused and emptied, whatever its case.
+    ASSERT_TRUE(install::ShareModelPrinter("Office", "Laser", install::GetOsClass()));
+    for (const char* taken : {"Laser", "LASER"}) {
+      winplat::user::testing::ClearRecords();
+      SetDlgItemTextA(r.Window(), IDC_SHARE_NAME, taken);
+      EXPECT_TRUE(r.Click(IDC_SHARE_NEXT));
+      auto boxes = winplat::user::testing::MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u) << taken;
+      EXPECT_EQ(boxes[0].text, u"Share name already exists.") << taken;
+      EXPECT_EQ(boxes[0].caption, u"Share name error") << taken;
+      EXPECT_EQ(Text(r.Window(), IDC_SHARE_NAME), "") << taken;
+      EXPECT_TRUE(IsWindowVisible(r.Window())) << taken;
+    }
     EXPECT_TRUE(r.Click(IDC_SHARE_SHARED_AS));
     EXPECT_EQ(Text(r.Window(), IDC_SHARE_NAME), "HadrelRV");
     r.AnswerNextMessageBox(IDYES);
