@@ -166,6 +166,38 @@ TEST_F(Infnt, InstallPortFailsOnEveryRefusal) {
   EXPECT_FALSE(PortExists("IP_192.168.0.11"));
 }
 
+// A TCP/IP port is made only for a dotted IPv4 address, a local port only for a name with
+// something in it; anything else is refused before a monitor hears of it.
+TEST_F(Infnt, InstallPortRefusesNamesThatCannotBeItsPort) {
+  struct Case {
+    const char* name;
+    int type;
+  } refused[] = {
+      {"999.999.999.999", INFNT_PORT_TCPIP}, {"1.2.3", INFNT_PORT_TCPIP},     {"abc", INFNT_PORT_TCPIP},
+      {" ", INFNT_PORT_TCPIP},               {"10.0.0.1;x", INFNT_PORT_TCPIP}, {"::1", INFNT_PORT_TCPIP},
+      {"", INFNT_PORT_TCPIP},                {"1.2.3.4.", INFNT_PORT_TCPIP},   {".1.2.3", INFNT_PORT_TCPIP},
+      {"1..2.3", INFNT_PORT_TCPIP},          {"256.0.0.1", INFNT_PORT_TCPIP},  {"1.2.3.0256", INFNT_PORT_TCPIP},
+      {"1.2.3.-4", INFNT_PORT_TCPIP},        {" 1.2.3.4", INFNT_PORT_TCPIP},   {"1.2.3.4 ", INFNT_PORT_TCPIP},
+      {"0x1.2.3.4", INFNT_PORT_TCPIP},       {"", INFNT_PORT_LOCAL},           {" ", INFNT_PORT_LOCAL},
+      {"   \t ", INFNT_PORT_LOCAL},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string("\"") + c.name + "\" type " + std::to_string(c.type));
+    char port[INFNT_PORT_NAME_BYTES] = "untouched";
+    SetLastError(0);
+    EXPECT_EQ(installPort_(c.name, c.type, port), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(PortExists(port));
+  }
+  EXPECT_TRUE(winplat::spooler::XcvCalls().empty()) << "no monitor was asked";
+  for (const char* address : {"0.0.0.0", "10.0.0.1", "255.255.255.255", "172.16.254.3"}) {
+    SCOPED_TRACE(address);
+    char port[INFNT_PORT_NAME_BYTES] = "";
+    EXPECT_EQ(installPort_(address, INFNT_PORT_TCPIP, port), 1) << GetLastError();
+    EXPECT_TRUE(PortExists(port));
+  }
+}
+
 TEST_F(Infnt, SetDefaultMakesThePrinterTheDefault) {
   std::string error;
   auto package = rvtest::MakeTempFolder("nopackage");

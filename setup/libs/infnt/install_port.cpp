@@ -46,6 +46,26 @@ bool FillPortData(PORT_DATA_1& data, LPCSTR name, LPCSTR portName, bool tcp) {
          ToWideField(kLprQueue, data.sztQueue, MAX_QUEUENAME_LEN);
 }
 
+// Four decimal numbers of 0 to 255 joined by dots, nothing around them: the only host the
+// TCP/IP port is made for.
+bool IsDottedIpv4(LPCSTR text) {
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && *text++ != '.') return false;
+    int digits = 0, value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+      if (++digits > 3) return false;
+      value = value * 10 + (*text - '0');
+    }
+    if (digits == 0 || value > 255) return false;
+  }
+  return *text == '\0';
+}
+
+bool IsBlank(LPCSTR text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  return *text == '\0';
+}
+
 }  // namespace
 
 int WINAPI InstallPort(LPCSTR name, int type, LPSTR portName) {
@@ -71,6 +91,11 @@ int WINAPI InstallPort(LPCSTR name, int type, LPSTR portName) {
     return 0;
   }
   lstrcpyA(portName, port);
+  // A name that cannot be a port of its kind is refused before any monitor registers it.
+  if (tcp ? !IsDottedIpv4(name) : IsBlank(name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
 
   PRINTER_DEFAULTSA defaults = {nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
   HANDLE xcv = nullptr;
