@@ -67,13 +67,16 @@ void SelectOverlayOfPath(HWND page, PUIDATA ui) {
 void SaveOverlayList(const OVERLAY_ENTRY* list) {
   WCHAR file[MAX_PATH];
   if (!GetWatermarkListPath(file)) return;
+  // Only sections written whole are counted: a failed one would be read with older content,
+  // so the next entry takes its number.
   int n = 1;
   for (int i = 1; i < OVERLAY_SLOTS; ++i) {
     if (!list[i].Used) continue;
     WCHAR section[24];
-    wsprintfW(section, u"OverlayItem%d", n++);
-    WriteProfileText(section, u"Name", list[i].Title, file);
-    WriteProfileText(section, u"FullPathName", list[i].FullPath, file);
+    wsprintfW(section, u"OverlayItem%d", n);
+    if (WriteProfileText(section, u"Name", list[i].Title, file) &&
+        WriteProfileText(section, u"FullPathName", list[i].FullPath, file))
+      ++n;
   }
   WCHAR count[12];
   wsprintfW(count, u"%d", n);

@@ -52,6 +52,9 @@ extern WATERMARK WatermarkList[WATERMARK_SLOTS];
 extern WORD WatermarkCount;
 extern WORD LastWatermark;
 
+// TRUE for a name that is empty or blanks only, or the name of item 0 (no watermark).
+BOOL NamesNoWatermark(LPCWSTR name, LPCWSTR noneName);
+
 // The list file's full path; FALSE when the driver folder is unknown.
 BOOL GetWatermarkListPath(LPWSTR path);
 
@@ -74,7 +77,7 @@ int FindEntryOfSlot(HWND list, BOOL combo, int slot);
 // The slot (item data) of the selected entry; -1 without a selection.
 int SelectedSlot(HWND list, BOOL combo);
 // A profile value written so that the reader gives back exactly the text: quoted when its
-// ends hold blanks or a matching pair of quotes would be stripped.
-void WriteProfileText(LPCWSTR section, LPCWSTR key, LPCWSTR text, LPCWSTR file);
+// ends hold blanks or a matching pair of quotes would be stripped. FALSE when the write failed.
+BOOL WriteProfileText(LPCWSTR section, LPCWSTR key, LPCWSTR text, LPCWSTR file);
 // Selects the overlay whose path the device mode names, "(none)" when none has it.
 void SelectOverlayOfPath(HWND page, PUIDATA ui);

@@ -1,6 +1,7 @@
 // The watermark list and its sections of the list file "RV44xWM.dat": [Watermarks] with the
 // count, then one [ItemN] per item in list order.
 #include <cstring>
+#include <cwctype>
 
 #include "rv442ui.h"
 
@@ -30,10 +31,18 @@ long long ParseNumber(LPCWSTR s) {
 
 long long Clamp(long long v, long long lo, long long hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// "|" separates the fields and "%" introduces an escape: a text carries them as %7C and %25.
+// "|" separates the fields, "%" introduces an escape and a line break would end the file's
+// line: a text carries them as %7C, %25, %0D and %0A.
+const struct {
+  WCHAR c;
+  WCHAR escape[4];
+} Escapes[] = {{u'|', u"%7C"}, {u'%', u"%25"}, {u'\r', u"%0D"}, {u'\n', u"%0A"}};
+
 void AppendEscaped(LPWSTR out, int* at, int chars, LPCWSTR text, int capacity) {
   for (int i = 0; i < capacity && text[i]; ++i) {
-    const WCHAR* piece = text[i] == u'|' ? u"%7C" : text[i] == u'%' ? u"%25" : nullptr;
+    const WCHAR* piece = nullptr;
+    for (const auto& e : Escapes)
+      if (text[i] == e.c) piece = e.escape;
     int n = piece ? 3 : 1;
     if (*at + n >= chars) break;
     if (piece) {
@@ -57,16 +66,18 @@ void AppendNumber(LPWSTR out, int* at, int chars, long long v) {
   AppendText(out, at, chars, digits);
 }
 
+// Other percent signs are kept as they stand.
 void DecodeText(LPCWSTR piece, int length, LPWSTR out, int capacity) {
   int n = 0;
   for (int i = 0; i < length && n < capacity - 1; ++i) {
     WCHAR c = piece[i];
-    if (c == u'%' && i + 2 < length && piece[i + 1] == u'7' && (piece[i + 2] == u'C' || piece[i + 2] == u'c')) {
-      c = u'|';
-      i += 2;
-    } else if (c == u'%' && i + 2 < length && piece[i + 1] == u'2' && piece[i + 2] == u'5') {
-      i += 2;
-    }
+    if (c == u'%' && i + 2 < length)
+      for (const auto& e : Escapes)
+        if (piece[i + 1] == e.escape[1] && (piece[i + 2] | 0x20) == (e.escape[2] | 0x20)) {
+          c = e.c;
+          i += 2;
+          break;
+        }
     out[n++] = c;
   }
   while (n < capacity) out[n++] = 0;
@@ -96,6 +107,12 @@ void RepaintPreview(HWND page) { InvalidateRect(GetDlgItem(page, IDC_WATERMARK_P
 
 }  // namespace
 
+BOOL NamesNoWatermark(LPCWSTR name, LPCWSTR noneName) {
+  BOOL blank = TRUE;
+  for (int i = 0; i < WATERMARK_CHARS && name[i] && blank; ++i) blank = std::iswspace(static_cast<wint_t>(name[i])) != 0;
+  return blank || (noneName && lstrcmpW(name, noneName) == 0);
+}
+
 BOOL GetWatermarkListPath(LPWSTR path) {
   WCHAR folder[MAX_PATH] = {};
   if (!GetDriverDirectory(folder, sizeof folder)) return FALSE;
@@ -105,20 +122,17 @@ BOOL GetWatermarkListPath(LPWSTR path) {
   return TRUE;
 }
 
-void WriteProfileText(LPCWSTR section, LPCWSTR key, LPCWSTR text, LPCWSTR file) {
+BOOL WriteProfileText(LPCWSTR section, LPCWSTR key, LPCWSTR text, LPCWSTR file) {
   int n = lstrlenW(text);
   auto blank = [](WCHAR c) { return c == u' ' || c == u'\t'; };
   bool quote = n > 0 && (blank(text[0]) || blank(text[n - 1]) ||
                          (n >= 2 && (text[0] == u'"' || text[0] == u'\'') && text[n - 1] == text[0]));
-  if (!quote) {
-    WritePrivateProfileStringW(section, key, text, file);
-    return;
-  }
+  if (!quote) return WritePrivateProfileStringW(section, key, text, file);
   WCHAR quoted[MAX_PATH + 3];
   quoted[0] = u'"';
   lstrcpynW(quoted + 1, text, MAX_PATH);
   lstrcatW(quoted, u"\"");
-  WritePrivateProfileStringW(section, key, quoted, file);
+  return WritePrivateProfileStringW(section, key, quoted, file);
 }
 
 void FormatWatermarkFields(const WATERMARK* item, LPWSTR value, int chars) {
@@ -140,20 +154,19 @@ void FormatWatermarkFields(const WATERMARK* item, LPWSTR value, int chars) {
 }
 
 void ParseWatermarkFields(LPCWSTR value, PWATERMARK item) {
-  // The pieces between the bars; empty pieces do not count as fields.
+  // The pieces between the bars, each in its place: an empty text or face name is an empty
+  // piece and the fields after it stay where they are. The value opens with a bar.
   LPCWSTR start[WATERMARK_FIELDS] = {};
   int length[WATERMARK_FIELDS] = {};
   int fields = 0;
-  for (LPCWSTR p = value; *p && fields < WATERMARK_FIELDS;) {
-    if (*p == u'|') {
-      ++p;
-      continue;
-    }
+  LPCWSTR p = *value == u'|' ? value + 1 : value;
+  while (*p && fields < WATERMARK_FIELDS) {
     LPCWSTR end = p;
     while (*end && *end != u'|') ++end;
     start[fields] = p;
     length[fields++] = static_cast<int>(end - p);
-    p = end;
+    if (!*end) break;
+    p = end + 1;
   }
   long long number[WATERMARK_FIELDS] = {};
   for (int i = 0; i < fields; ++i) {
@@ -203,6 +216,10 @@ void LoadWatermarkList(LPCWSTR noneName) {
     CopyStringZeroFill(item.Name, value, WATERMARK_CHARS);
     GetPrivateProfileStringW(section, u"Watermark", u"", value, WATERMARK_VALUE_CHARS, file);
     ParseWatermarkFields(value, &item);
+    // A name of blanks only, or the name of no watermark, would stand in the list for what it
+    // is not: the item is named after its text, as the editor names it.
+    if (NamesNoWatermark(item.Name, noneName))
+      CopyStringZeroFill(item.Name, NamesNoWatermark(item.Text, noneName) ? u"Watermark" : item.Text, WATERMARK_CHARS);
     item.Used = 1;
     WatermarkList[n - 1].Next = n;
   }
@@ -223,12 +240,20 @@ void SaveWatermarkList(void) {
   WritePrivateProfileStringW(WatermarksSection, CountKey, count, file);
   WritePrivateProfileStringW(u"Item0", u"Name", u"(none)", file);
   WritePrivateProfileStringW(u"Item0", u"Watermark", u"", file);
-  for (int n = 1; n <= items; ++n) {
+  // A section that could not be written would be read with an older item: the next item
+  // takes its number, and the count covers only what was written.
+  int written = 0;
+  for (int i = 0; i < items; ++i) {
     WCHAR section[24], value[WATERMARK_VALUE_CHARS];
-    SectionName(section, u"Item", n);
-    WriteProfileText(section, u"Name", WatermarkList[order[n - 1]].Name, file);
-    FormatWatermarkFields(&WatermarkList[order[n - 1]], value, WATERMARK_VALUE_CHARS);
-    WritePrivateProfileStringW(section, u"Watermark", value, file);
+    SectionName(section, u"Item", written + 1);
+    FormatWatermarkFields(&WatermarkList[order[i]], value, WATERMARK_VALUE_CHARS);
+    if (WriteProfileText(section, u"Name", WatermarkList[order[i]].Name, file) &&
+        WritePrivateProfileStringW(section, u"Watermark", value, file))
+      ++written;
+  }
+  if (written < items) {
+    wsprintfW(count, u"%d", written + 1);
+    WritePrivateProfileStringW(WatermarksSection, CountKey, count, file);
   }
 }
 

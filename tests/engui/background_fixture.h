@@ -107,4 +107,15 @@ inline std::string ItemSection(int n, const std::string& name, const std::string
   return "[Item" + std::to_string(n) + "]\r\nName=" + name + "\r\nWatermark=" + value + "\r\n";
 }
 
+inline std::string Watermark(const std::string& text, int grey = 40) {
+  return "|0|" + text + "|" + std::to_string(grey) + "|Arial|48|0|0|0|1|3|30";
+}
+
+// A list file of these names, each with its name as text.
+inline std::string ListOf(const std::vector<std::string>& names) {
+  std::string text = "[Watermarks]\r\nNumberOfItems=" + std::to_string(names.size() + 1) + "\r\n";
+  for (size_t i = 0; i < names.size(); ++i) text += ItemSection(static_cast<int>(i + 1), names[i], Watermark(names[i]));
+  return text;
+}
+
 }  // namespace enguitest

@@ -11,17 +11,6 @@ using namespace enguitest;
 namespace {
 
 
-std::string Watermark(const std::string& text, int grey = 40) {
-  return "|0|" + text + "|" + std::to_string(grey) + "|Arial|48|0|0|0|1|3|30";
-}
-
-// A list file of these names, each with its name as text.
-std::string ListOf(const std::vector<std::string>& names) {
-  std::string text = "[Watermarks]\r\nNumberOfItems=" + std::to_string(names.size() + 1) + "\r\n";
-  for (size_t i = 0; i < names.size(); ++i) text += ItemSection(static_cast<int>(i + 1), names[i], Watermark(names[i]));
-  return text;
-}
-
 void WritePicture(const Robot& robot, const std::string& file) {
   winplat::user::testing::Image image;
   ASSERT_TRUE(robot.Render(&image));
@@ -230,13 +219,16 @@ TEST_F(BackgroundPage, TheEditorRefusesAnEmptyTextAndClampsTheSizeOnOk) {
       EXPECT_EQ(SendDlgItemMessageW(e, IDC_WM_STYLE, CB_GETCURSEL, 0, 0), 0);
       EXPECT_EQ(GetDlgItemInt(e, IDC_WM_SIZE, nullptr, FALSE), 72u);
       EXPECT_EQ(GetDlgItemInt(e, IDC_WM_ANGLE, nullptr, FALSE), 45u);
-      for (const char16_t* refused : {u"", u" lead", u"\tx"}) {
+      // A line break cannot be part of a name, which is a line of the list file; "(无)" is
+      // the name of no watermark.
+      const char16_t* refusals[] = {u"", u" lead", u"\tx", u"two\nlines", u"CR\rhere", u"(无)"};
+      for (const char16_t* refused : refusals) {
         SetDlgItemTextW(e, IDC_WM_TEXT, refused);
         editor.Click(IDOK);
         EXPECT_TRUE(IsWindowVisible(e)) << winplat::ToUtf8(refused);
       }
       auto boxes = editor.MessageBoxes();
-      ASSERT_EQ(boxes.size(), 3u);
+      ASSERT_EQ(boxes.size(), std::size(refusals));
       EXPECT_EQ(boxes[0].text, u"水印编辑区不能为空.");
       EXPECT_EQ(boxes[0].caption, u"水印");
       EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONWARNING));

@@ -1,5 +1,6 @@
 // The watermark and overlay list file: what is written for a list, what the reader makes of
 // every field and count, and what survives being written and read again.
+#include <winplat/text/codepage.h>
 #include <winplat/text/text.h>
 
 #include <cstdio>
@@ -106,9 +107,15 @@ TEST_F(WatermarkListFile, TheReaderKeepsEveryFieldWithinItsRange) {
       {u"|0|T|-5|Arial|72|0|0|0|0|3|45", u"T", u"Arial", 0, 72, 0, 0, 0, 3, 45},
       // An angle below zero is above 360 read unsigned.
       {u"|0|T|40|Arial|72|0|0|0|0|3|-1", u"T", u"Arial", 40, 72, 0, 0, 0, 3, 0},
-      // Empty pieces do not count, missing fields read as nothing.
-      {u"||0||T||40|Arial", u"T", u"Arial", 40, 12, 0, 0, 0, 0, 0},
+      // Every field keeps its place: an empty text or face is an empty piece; missing fields
+      // read as nothing.
+      {u"|0||40||72|0|0|0|0|3|45", u"", u"", 40, 72, 0, 0, 0, 3, 45},
+      {u"|0|Draft|60||12|0|0|0|0|0|0", u"Draft", u"", 60, 12, 0, 0, 0, 0, 0},
+      {u"|0|Draft|60|", u"Draft", u"", 60, 12, 0, 0, 0, 0, 0},
+      {u"0|T|40|Arial|72|0|0|0|1|3|30", u"T", u"Arial", 40, 72, 0, 0, 1, 3, 30},
       {u"", u"", u"", 0, 12, 0, 0, 0, 0, 0},
+      // Line breaks of a text travel escaped.
+      {u"|0|a%0D%0ab|40|Arial|72|0|0|0|0|3|45", u"a\r\nb", u"Arial", 40, 72, 0, 0, 0, 3, 45},
       // Bars and percent signs of a text travel escaped; other percent signs are kept.
       {u"|0|a%7Cb%25%7c|40|My%7CFace|72|0|0|0|0|3|45", u"a|b%|", u"My|Face", 40, 72, 0, 0, 0, 3, 45},
       {u"|0|100%|40|Arial|72|0|0|0|0|3|45", u"100%", u"Arial", 40, 72, 0, 0, 0, 3, 45},
@@ -164,6 +171,8 @@ TEST_F(WatermarkListFile, NamesTextsAndPathsSurviveWritingAndReading) {
       Item(u"Draft  ", u"Draft  "),   Item(u"  lead", u"x"),        Item(u"\"quoted\"", u"\"q\""),
       Item(u"'single'", u"'s'"),      Item(u"a|b", u"50% | off"),   Item(u"%7C", u"%7C literal", 60, u"My|Face"),
       Item(u"1234567890123456789012345678901", u"1234567890123456789012345678901"),
+      // Empty fields keep the fields after them in place; line breaks travel escaped.
+      Item(u"no text", u""),          Item(u"no face", u"x", 60, u""), Item(u"lines", u"a\r\nb\n", 80),
   };
   LoadWatermarkList(state_.NoWatermarkName);
   for (const auto& item : items) AddWatermarkItem(nullptr, &item);
@@ -191,6 +200,55 @@ TEST_F(WatermarkListFile, NamesTextsAndPathsSurviveWritingAndReading) {
   EXPECT_EQ(std::u16string(state_.OverlayList[1].FullPath), longPath);
   EXPECT_EQ(std::u16string(state_.OverlayList[2].FullPath), u"C:\\Art\\ spaced.bmp ");
   EXPECT_EQ(std::u16string(state_.OverlayList[2].Title), u" spaced.bmp ");
+}
+
+// Picked and left, an item without a face name comes back as it was, and so does the file.
+TEST_F(WatermarkListFile, AnItemWithAnEmptyFieldIsWrittenBackUnchanged) {
+  WriteListFile("[Watermarks]\r\nNumberOfItems=2\r\n" + ItemSection(1, "Draft", "|0|Draft|60|"));
+  std::string written;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    LoadWatermarkList(state_.NoWatermarkName);
+    auto chain = Chain();
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(std::u16string(chain[0].Text), u"Draft");
+    EXPECT_EQ(chain[0].FaceName[0], 0);
+    EXPECT_EQ(chain[0].PointSize, 12);
+    SaveWatermarkList();
+    WCHAR value[128] = {};
+    GetPrivateProfileStringW(u"Item1", u"Watermark", u"", value, 128, listFile_);
+    EXPECT_EQ(std::u16string(value), u"|0|Draft|60||12|0|0|0|0|0|0");
+    if (round == 0) written = ListFileText();
+    EXPECT_EQ(ListFileText(), written);
+  }
+}
+
+// A name of blanks only reads as empty and would print nothing under a name the list cannot
+// show; "(无)" would stand twice in the list. Such items are named after their text.
+TEST_F(WatermarkListFile, ItemsThatWouldPassForNoWatermarkAreNamedAfterTheirText) {
+  const std::string none = winplat::WideToAnsi(u"(无)");
+  WriteListFile("[Watermarks]\r\nNumberOfItems=5\r\n" + ItemSection(1, "   ", "|0|Blank|40|Arial|72|0|0|0|0|3|45") +
+                ItemSection(2, none, "|0|Twice|40|Arial|72|0|0|0|0|3|45") + ItemSection(3, "", "|0|   |40|Arial|72|0|0|0|0|3|45") +
+                ItemSection(4, "\"  \"", "|0|Quoted|40|Arial|72|0|0|0|0|3|45"));
+  LoadWatermarkList(state_.NoWatermarkName);
+  std::vector<std::u16string> names;
+  for (const auto& item : Chain()) names.push_back(item.Name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Blank", u"Twice", u"Watermark", u"Quoted"}));
+}
+
+// A section that cannot be written is not counted: the reader never takes what an older save
+// left in it for the item the user sees.
+TEST_F(WatermarkListFile, ASectionThatCannotBeWrittenIsNotCounted) {
+  WriteListFile(ListOf({"A", "B", "C"}));
+  LoadWatermarkList(state_.NoWatermarkName);
+  ASSERT_EQ(Chain().size(), 3u);
+  // A name only a program can give: the editor refuses it, the file cannot hold it.
+  CopyStringZeroFill(WatermarkList[1].Name, u"A\nA", WATERMARK_CHARS);
+  SaveWatermarkList();
+  LoadWatermarkList(state_.NoWatermarkName);
+  std::vector<std::u16string> names;
+  for (const auto& item : Chain()) names.push_back(item.Name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"B", u"C"}));
 }
 
 TEST_F(WatermarkListFile, OverlaySectionsAreReadUpToTheirCountAndOnlyWhenWhole) {
