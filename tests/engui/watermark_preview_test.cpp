@@ -6,6 +6,9 @@
 #include <rvjob/page_decoder.h>
 #include <rvjob/page_files.h>
 #include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/text.h>
+
+#include <cmath>
 
 #include "background_fixture.h"
 
@@ -23,38 +26,69 @@ struct Box {
   double CentreY() const { return (top + bottom + 1) / 2.0; }
 };
 
+// Ink as points in the pixels of its paper, with the paper's size.
+struct Ink {
+  std::vector<std::pair<double, double>> points;
+  double width = 0, height = 0;
+  Box Bounds() const {
+    Box box;
+    for (auto& [x, y] : points) box.Add(static_cast<long>(x), static_cast<long>(y));
+    return box;
+  }
+  double CentreX() const { return Bounds().CentreX(); }
+  double CentreY() const { return Bounds().CentreY(); }
+  // The direction of the ink's long axis, in degrees counter-clockwise from the paper's
+  // x axis as the page is seen (its y grows downwards), 0 to 180.
+  double Axis() const {
+    double mx = 0, my = 0;
+    for (auto& [x, y] : points) mx += x, my += y;
+    mx /= static_cast<double>(points.size()), my /= static_cast<double>(points.size());
+    double xx = 0, yy = 0, xy = 0;
+    for (auto& [x, y] : points) xx += (x - mx) * (x - mx), yy += (y - my) * (y - my), xy += (x - mx) * (y - my);
+    double degrees = 0.5 * std::atan2(-2 * xy, xx - yy) * 180 / M_PI;
+    return degrees < 0 ? degrees + 180 : degrees;
+  }
+  // The ink's length along the axis and its height across it.
+  void Extent(double axis, double* along, double* across) const {
+    const double t = axis * M_PI / 180, c = std::cos(t), s = std::sin(t);
+    double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
+    for (auto& [x, y] : points) {
+      double a = x * c - y * s, b = x * s + y * c;
+      a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
+    }
+    *along = a1 - a0, *across = b1 - b0;
+  }
+  // Where the ink's weight lies along the axis: its mean less the middle of its extent, in
+  // parts of the extent; a text heavier at its start leans its way.
+  double Lean(double axis) const {
+    const double t = axis * M_PI / 180, c = std::cos(t), s = std::sin(t);
+    double a0 = 1e18, a1 = -1e18, sum = 0;
+    for (auto& [x, y] : points) {
+      double a = x * c - y * s;
+      a0 = std::min(a0, a), a1 = std::max(a1, a), sum += a;
+    }
+    return (sum / static_cast<double>(points.size()) - (a0 + a1) / 2) / (a1 - a0);
+  }
+};
+
+// How far apart two axes are, in degrees.
+double AngleApart(double a, double b) {
+  double d = std::fmod(std::fabs(a - b), 180);
+  return std::min(d, 180 - d);
+}
+
 class WatermarkPreview : public BackgroundTest {
  protected:
+  // A text turned by its angle is heavier at its start, so that the way it runs shows.
   static WATERMARK Item(WORD kind, WORD angle, WORD grey = 100) {
     WATERMARK w{};
-    CopyStringZeroFill(w.Text, u"CENTRED", WATERMARK_CHARS);
+    CopyStringZeroFill(w.Text, kind == WATERMARK_AT_ANGLE ? u"MMMM...." : u"CENTRED", WATERMARK_CHARS);
     CopyStringZeroFill(w.FaceName, u"Arial", WATERMARK_CHARS);
     w.GreyPercent = grey;
     w.PointSize = 96;
     w.PositionKind = kind;
     w.Angle = angle;
     return w;
-  }
-  // The box of what the preview draws into a w x h white rectangle.
-  static Box PreviewBox(const WATERMARK& item, int w, int h) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-    RECT rc = {0, 0, w, h};
-    DrawWatermarkPreview(dc, &rc, &item);
-    Box box;
-    const auto* px = static_cast<const uint32_t*>(bits);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if ((px[y * w + x] & 0xFFFFFF) != 0xFFFFFF) box.Add(x, y);
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return box;
   }
   // Prints one empty page with the device mode and decodes it.
   rvjob::PageBitmap PrintPage(const DRIVER_DEVMODE& dm) {
@@ -81,17 +115,42 @@ class WatermarkPreview : public BackgroundTest {
   }
   // The black pixels' box of a decoded page in the page's own orientation: A4 leaves the
   // printer long edge first, turned.
-  static Box PageBox(const rvjob::PageBitmap& raster, bool sideways, long* width, long* height) {
-    *width = sideways ? raster.height : raster.width;
-    *height = sideways ? raster.width : raster.height;
-    Box box;
+  static Ink PageInk(const rvjob::PageBitmap& raster, bool sideways) {
+    Ink ink;
+    ink.width = sideways ? raster.height : raster.width;
+    ink.height = sideways ? raster.width : raster.height;
     for (uint32_t j = 0; j < raster.height; ++j)
       for (uint32_t k = 0; k < raster.width; ++k)
         if ((raster.Row(j)[k / 8] >> (7 - k % 8)) & 1) {
-          if (sideways) box.Add(j, *height - 1 - static_cast<long>(k));
-          else box.Add(k, j);
+          if (sideways) ink.points.emplace_back(j, ink.height - 1 - k);
+          else ink.points.emplace_back(k, j);
         }
-    return box;
+    return ink;
+  }
+  static Box PageBox(const rvjob::PageBitmap& raster, bool sideways, long* width, long* height) {
+    Ink ink = PageInk(raster, sideways);
+    *width = static_cast<long>(ink.width);
+    *height = static_cast<long>(ink.height);
+    return ink.Bounds();
+  }
+  // What the page's preview control shows inside the paper it draws, from a picture of the
+  // sheet.
+  Ink PreviewInk(HWND control, const winplat::user::testing::Image& image) {
+    RECT frame, rc;
+    GetWindowRect(GetAncestor(control, GA_ROOT), &frame);
+    POINT origin = {0, 0};
+    ClientToScreen(control, &origin);
+    GetClientRect(control, &rc);
+    FitPaperPreviewRect(&ui_, &rc);
+    InflateRect(&rc, -1, -1);
+    Ink ink;
+    ink.width = rc.right - rc.left;
+    ink.height = rc.bottom - rc.top;
+    for (long y = rc.top; y < rc.bottom; ++y)
+      for (long x = rc.left; x < rc.right; ++x)
+        if ((image.At(origin.x - frame.left + x, origin.y - frame.top + y) & 0xFFFFFF) != 0xFFFFFF)
+          ink.points.emplace_back(x - rc.left, y - rc.top);
+    return ink;
   }
   static void WritePage(const rvjob::PageBitmap& raster, const std::string& file) {
     auto png = rvjob::EncodePng(raster);
@@ -148,16 +207,26 @@ TEST_F(WatermarkPreview, ThePreviewTurnsTheTextByItsPositionKind) {
   }
 }
 
-TEST_F(WatermarkPreview, ThePreviewAndThePrintedPageCentreTheTextInTheSamePlace) {
+TEST_F(WatermarkPreview, ThePreviewAndThePrintedPageTurnAndCentreTheTextAlike) {
   struct Case {
     WORD kind, angle;
   } cases[] = {{3, 0}, {3, 45}, {3, 135}, {3, 200}, {3, 300}, {1, 45}, {2, 30}};
-  const int pw = 200, ph = 283;  // an A4 preview
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " angle " << c.angle);
     WATERMARK item = Item(c.kind, c.angle);
-    Box preview = PreviewBox(item, pw, ph);
-    ASSERT_FALSE(preview.Empty());
+    WriteListFile("[Watermarks]\r\nNumberOfItems=2\r\n" +
+                  ItemSection(1, "centred", "|0|" + winplat::ToUtf8(item.Text) + "|100|Arial|96|0|0|0|0|" + std::to_string(c.kind) + "|" +
+                                                std::to_string(c.angle)));
+    // The ink inside the paper of the page's own preview, with the paper's size.
+    Ink preview;
+    OpenPage([&](Robot& sheet, Robot& p) {
+      ASSERT_TRUE(p.Select(IDC_WATERMARK_LIST, u"centred"));
+      winplat::user::testing::Image image;
+      ASSERT_TRUE(sheet.Render(&image));
+      preview = PreviewInk(GetDlgItem(p.Window(), IDC_WATERMARK_PREVIEW), image);
+      sheet.Click(IDCANCEL);
+    });
+    ASSERT_GT(preview.points.size(), 20u);
     DRIVER_DEVMODE dm = PrintDevmode();
     DEVMODE_WATERMARK& b = dm.dmPrivate.Watermark;
     CopyStringZeroFill(b.WatermarkName, u"centred", WATERMARK_CHARS);
@@ -170,14 +239,29 @@ TEST_F(WatermarkPreview, ThePreviewAndThePrintedPageCentreTheTextInTheSamePlace)
     dm.dmPrivate.WatermarkPages = 1;
     rvjob::PageBitmap raster = PrintPage(dm);
     ASSERT_GT(raster.width, 0u);
-    long width = 0, height = 0;
-    Box printed = PageBox(raster, raster.width > raster.height, &width, &height);
-    ASSERT_FALSE(printed.Empty());
+    Ink printed = PageInk(raster, raster.width > raster.height);
+    ASSERT_GT(printed.points.size(), 20u);
     if (c.kind == 3 && c.angle == 45) WritePage(raster, "background_printed_centred.png");
     // Within a few pixels of the preview, at the preview's scale: the glyphs' ink sits a
     // little off the centre of their cells, and a preview turned by its kind turns that too.
-    EXPECT_NEAR(preview.CentreX() / pw, printed.CentreX() / width, 2.5 / pw);
-    EXPECT_NEAR(preview.CentreY() / ph, printed.CentreY() / height, 2.5 / ph);
+    EXPECT_NEAR(preview.CentreX() / preview.width, printed.CentreX() / printed.width, 2.5 / preview.width);
+    EXPECT_NEAR(preview.CentreY() / preview.height, printed.CentreY() / printed.height, 2.5 / preview.height);
+    if (c.kind != WATERMARK_AT_ANGLE) continue;  // the preview turns by the kind, the printout by the angle
+    // The same turn: the text's axis, its extent along and across it, and the text running
+    // the same way along the axis. The preview's text has its size in the screen's inches
+    // while its paper has the control's size, so the two agree in shape, and in size against
+    // their papers only roughly.
+    const double axis = printed.Axis();
+    EXPECT_LT(AngleApart(preview.Axis(), axis), 3.0) << preview.Axis() << " against " << axis;
+    double previewLength = 0, previewHeight = 0, printedLength = 0, printedHeight = 0;
+    preview.Extent(axis, &previewLength, &previewHeight);
+    printed.Extent(axis, &printedLength, &printedHeight);
+    EXPECT_NEAR(previewHeight / previewLength, printedHeight / printedLength, 0.15 * printedHeight / printedLength);
+    EXPECT_NEAR(previewLength / preview.width, printedLength / printed.width, 0.25 * printedLength / printed.width);
+    // The text's heavy start: it leans the same way on both, clearly.
+    const double lean = printed.Lean(axis);
+    EXPECT_GT(std::fabs(lean), 0.05);
+    EXPECT_GT(preview.Lean(axis) * lean, 0) << "the text runs the other way";
   }
 }
 

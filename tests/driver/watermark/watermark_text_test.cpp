@@ -80,6 +80,40 @@ class WatermarkTextTest : public rvtest::MachineTest {
     return ink;
   }
   std::vector<BYTE> Pixels() const { return {bits_, bits_ + (kWidth * 3 + 3) / 4 * 4 * kHeight}; }
+  // Which pixels of the last drawing hold ink.
+  std::vector<bool> InkMask() const {
+    std::vector<bool> ink(kWidth * kHeight);
+    const int stride = (kWidth * 3 + 3) / 4 * 4;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const BYTE* p = bits_ + y * stride + x * 3;
+        ink[y * kWidth + x] = !(p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF);
+      }
+    return ink;
+  }
+  // The share of the ink of from that, turned counter-clockwise on the page by degrees about
+  // its box's centre onto the centre of to's box, lands within 3 pixels of to's ink.
+  static double TurnedCover(const std::vector<bool>& from, const RECT& fromBox, const std::vector<bool>& to,
+                            const RECT& toBox, double degrees) {
+    const double t = degrees * M_PI / 180, c = std::cos(t), s = std::sin(t);
+    const double fx = (fromBox.left + fromBox.right) / 2.0, fy = (fromBox.top + fromBox.bottom) / 2.0;
+    const double tx = (toBox.left + toBox.right) / 2.0, ty = (toBox.top + toBox.bottom) / 2.0;
+    long inked = 0, covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (!from[y * kWidth + x]) continue;
+        ++inked;
+        // The page's y grows downwards: a counter-clockwise turn takes +x towards -y.
+        const double dx = x - fx, dy = y - fy;
+        const long X = std::lround(tx + dx * c + dy * s), Y = std::lround(ty - dx * s + dy * c);
+        bool hit = false;
+        for (long v = Y - 3; v <= Y + 3 && !hit; ++v)
+          for (long u = X - 3; u <= X + 3 && !hit; ++u)
+            hit = u >= 0 && v >= 0 && u < kWidth && v < kHeight && to[v * kWidth + u];
+        covered += hit;
+      }
+    return inked ? static_cast<double>(covered) / inked : 0;
+  }
 
   static constexpr int kWidth = 900, kHeight = 900;
   HDC dc_ = nullptr;
@@ -91,6 +125,7 @@ class WatermarkTextTest : public rvtest::MachineTest {
 TEST_F(WatermarkTextTest, TheTextIsCentredAndTurnedAtEveryAngle) {
   const Ink flat = Draw(Watermark(0));
   ASSERT_GT(flat.count, 0);
+  const std::vector<bool> flatInk = InkMask();
   const double w0 = flat.box.right - flat.box.left, h0 = flat.box.bottom - flat.box.top;
   // The ink's centre sits within a tenth of the em of the text cell's centre.
   const double slack = 0.1 * 72 * GetDeviceCaps(dc_, LOGPIXELSY) / 72.0 + 2;
@@ -104,6 +139,14 @@ TEST_F(WatermarkTextTest, TheTextIsCentredAndTurnedAtEveryAngle) {
     const double t = angle * M_PI / 180, c = std::fabs(std::cos(t)), s = std::fabs(std::sin(t));
     EXPECT_NEAR(ink.box.right - ink.box.left, w0 * c + h0 * s, 2 * slack);
     EXPECT_NEAR(ink.box.bottom - ink.box.top, w0 * s + h0 * c, 2 * slack);
+    // The text turned counter-clockwise, the way the angle goes: the flat text turned so is
+    // the ink drawn, each covering the other; a turn the other way is not.
+    const std::vector<bool> turned = InkMask();
+    EXPECT_GT(TurnedCover(flatInk, flat.box, turned, ink.box, angle), 0.9);
+    EXPECT_GT(TurnedCover(turned, ink.box, flatInk, flat.box, -angle), 0.9);
+    if (angle % 180 != 0) {
+      EXPECT_LT(TurnedCover(flatInk, flat.box, turned, ink.box, -angle), 0.8);
+    }
   }
 }
 
