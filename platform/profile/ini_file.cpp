@@ -7,10 +7,9 @@
 
 #include <win/error.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,38 +17,6 @@ namespace winplat::profile {
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-class ProfileLock {
- public:
-  ProfileLock() {
-    std::error_code ec;
-    std::filesystem::create_directories(Machine().RunDir(), ec);
-    fd_ = open((Machine().RunDir() / "profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~ProfileLock() {
-    if (fd_ >= 0) close(fd_);  // releases the lock
-  }
-  bool ok() const { return fd_ >= 0; }
-  ProfileLock(const ProfileLock&) = delete;
-  ProfileLock& operator=(const ProfileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -94,8 +61,9 @@ std::optional<IniPath> ResolveIniPath(const WCHAR* name, DWORD* error) {
   return IniPath{resolved->host.string(), resolved->parentExists};
 }
 
-bool ReadIniFile(const IniPath& path, IniFile* file, DWORD* error) {
-  *file = IniFile();
+bool ReadIniText(const IniPath& path, std::string* text, bool* exists, DWORD* error) {
+  text->clear();
+  *exists = false;
   int fd = open(path.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
@@ -107,69 +75,91 @@ bool ReadIniFile(const IniPath& path, IniFile* file, DWORD* error) {
     *error = ERROR_ACCESS_DENIED;
     return false;
   }
-  std::string text;
-  char buf[8192];
+  if (st.st_size > 0) text->reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
   while (true) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    text.append(buf, static_cast<size_t>(n));
+    text->append(buf, static_cast<size_t>(n));
   }
   close(fd);
-  file->exists = true;
+  *exists = true;
+  return true;
+}
+
+void IniFile::Assign(std::string_view text) {
+  lines_.clear();
+  parsed_.clear();
   size_t firstNewline = text.find('\n');
-  file->crlf = firstNewline == std::string::npos || (firstNewline > 0 && text[firstNewline - 1] == '\r');
+  crlf = firstNewline == std::string::npos || (firstNewline > 0 && text[firstNewline - 1] == '\r');
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    file->lines.push_back(text.substr(pos, end - pos));
+    lines_.emplace_back(text.substr(pos, end - pos));
+    parsed_.push_back(ParseLine(lines_.back()));
     pos = end + 1;
   }
-  return true;
+  BuildIndex();
 }
 
-bool EditIniFile(const WCHAR* name, const std::function<bool(IniFile& file)>& edit, DWORD* error) {
-  auto path = ResolveIniPath(name, error);
-  if (!path) return false;
-  ProfileLock lock;
-  if (!lock.ok()) {
-    *error = ERROR_ACCESS_DENIED;
-    return false;
-  }
-  IniFile file;
-  if (!ReadIniFile(*path, &file, error)) return false;
-  if (!edit(file)) return true;
-  if (!file.exists && !path->parentExists) {
-    *error = ERROR_PATH_NOT_FOUND;
-    return false;
-  }
+std::string IniFile::Text() const {
+  size_t total = 0;
+  for (auto& line : lines_) total += line.size() + 1;
   std::string text;
-  for (auto& line : file.lines) text += line + "\n";
-  // A whole new file, renamed over the old one: a reader sees the old or the new, never half.
-  std::string temp = path->host + ".rvtmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = ERROR_ACCESS_DENIED;
-    return false;
+  text.reserve(total);
+  for (auto& line : lines_) {
+    text += line;
+    text += '\n';
   }
-  bool ok = WriteAll(fd, text);
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path->host.c_str()) != 0) {
-    unlink(temp.c_str());
-    *error = ERROR_WRITE_FAULT;
-    return false;
-  }
-  return true;
+  return text;
 }
 
-std::vector<SectionRange> FindSections(const IniFile& file, std::u16string_view name) {
+void IniFile::Replace(size_t i, std::string raw) {
+  IniLine line = ParseLine(raw);
+  // Only a header that comes or goes moves the sections.
+  bool moves = (line.kind == LineKind::Section) != (parsed_[i].kind == LineKind::Section) ||
+               (line.kind == LineKind::Section && line.name != parsed_[i].name);
+  lines_[i] = std::move(raw);
+  parsed_[i] = std::move(line);
+  if (moves) BuildIndex();
+}
+
+void IniFile::Insert(size_t at, std::vector<std::string> raws) {
+  std::vector<IniLine> parsed;
+  parsed.reserve(raws.size());
+  for (auto& raw : raws) parsed.push_back(ParseLine(raw));
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(raws.begin()),
+                std::make_move_iterator(raws.end()));
+  parsed_.insert(parsed_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(parsed.begin()),
+                 std::make_move_iterator(parsed.end()));
+  BuildIndex();
+}
+
+void IniFile::Erase(size_t begin, size_t end) {
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin), lines_.begin() + static_cast<std::ptrdiff_t>(end));
+  parsed_.erase(parsed_.begin() + static_cast<std::ptrdiff_t>(begin), parsed_.begin() + static_cast<std::ptrdiff_t>(end));
+  BuildIndex();
+}
+
+void IniFile::BuildIndex() {
+  sections_.clear();
+  headers_.clear();
+  for (size_t i = 0; i < parsed_.size(); ++i) {
+    if (parsed_[i].kind != LineKind::Section) continue;
+    headers_.push_back(i);
+    sections_[Upcase(parsed_[i].name)].push_back(i);
+  }
+}
+
+std::vector<SectionRange> IniFile::FindSections(std::u16string_view name) const {
   std::vector<SectionRange> ranges;
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    IniLine line = ParseLine(file.lines[i]);
-    if (line.kind != LineKind::Section) continue;
-    if (!ranges.empty() && ranges.back().end == file.lines.size()) ranges.back().end = i;
-    if (EqualsNoCase(line.name, name)) ranges.push_back({i, file.lines.size()});
+  auto it = sections_.find(Upcase(name));
+  if (it == sections_.end()) return ranges;
+  for (size_t header : it->second) {
+    auto next = std::upper_bound(headers_.begin(), headers_.end(), header);
+    ranges.push_back({header, next == headers_.end() ? lines_.size() : *next});
   }
   return ranges;
 }

@@ -7,6 +7,7 @@
 #include <winplat/text/text.h>
 
 #include <cstring>
+#include <memory>
 
 namespace winplat::profile {
 namespace {
@@ -17,7 +18,7 @@ struct ReadResult {
   std::vector<std::u16string> items;  // the value is items[0]
 };
 
-std::u16string StripQuotes(std::u16string value) {
+std::u16string_view StripQuotes(std::u16string_view value) {
   if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
     return value.substr(1, value.size() - 2);
   return value;
@@ -30,34 +31,37 @@ bool ContainsLineBreak(const WCHAR* text) {
 }
 
 // The file's content, or an empty one when missing (last error ERROR_FILE_NOT_FOUND).
-IniFile Load(const WCHAR* fileName) {
-  IniFile file;
+std::shared_ptr<const IniFile> Load(const WCHAR* fileName) {
   DWORD error = 0;
   auto path = ResolveIniPath(fileName, &error);
-  if (!path || !ReadIniFile(*path, &file, &error) || !file.exists) {
-    file = IniFile();
+  std::shared_ptr<const IniFile> file = path ? LoadIniFile(*path, &error) : nullptr;
+  if (!file || !file->exists) {
     SetLastError(error);
+    return std::make_shared<const IniFile>();
   }
   return file;
 }
 
-std::optional<std::u16string> FindValue(const IniFile& file, std::u16string_view section, std::u16string_view key) {
-  auto ranges = FindSections(file, section);
+// The value of the key in the first section of that name; a view into the file's lines.
+std::optional<std::u16string_view> FindValue(const IniFile& file, std::u16string_view section, std::u16string_view key) {
+  auto ranges = file.FindSections(section);
   if (ranges.empty()) return std::nullopt;
   for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
-    IniLine line = ParseLine(file.lines[i]);
+    const IniLine& line = file.Line(i);
     if (line.kind == LineKind::Entry && EqualsNoCase(line.name, key)) return StripQuotes(line.value);
   }
   return std::nullopt;
 }
 
-ReadResult ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* def, const WCHAR* fileName) {
-  IniFile file = Load(fileName);
+// A value no longer than limit characters: a caller's buffer never takes more.
+ReadResult ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* def, const WCHAR* fileName, size_t limit) {
+  auto loaded = Load(fileName);
+  const IniFile& file = *loaded;
   ReadResult result;
   if (!section) {
     result.isList = true;
-    for (auto& raw : file.lines) {
-      IniLine line = ParseLine(raw);
+    for (size_t i = 0; i < file.size(); ++i) {
+      const IniLine& line = file.Line(i);
       if (line.kind != LineKind::Section) continue;
       bool seen = false;
       for (auto& item : result.items) seen = seen || EqualsNoCase(item, line.name);
@@ -68,10 +72,10 @@ ReadResult ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* def, 
   std::u16string sectionName = TrimBlanks(WideView(section));
   if (!key) {
     result.isList = true;
-    auto ranges = FindSections(file, sectionName);
+    auto ranges = file.FindSections(sectionName);
     if (ranges.empty()) return result;
     for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
-      IniLine line = ParseLine(file.lines[i]);
+      const IniLine& line = file.Line(i);
       if (line.kind != LineKind::Entry) continue;
       bool seen = false;
       for (auto& item : result.items) seen = seen || EqualsNoCase(item, line.name);
@@ -81,7 +85,7 @@ ReadResult ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* def, 
   }
   auto value = FindValue(file, sectionName, TrimBlanks(WideView(key)));
   if (value) {
-    result.items.push_back(*value);
+    result.items.emplace_back(value->substr(0, limit));
   } else {
     // The default loses its trailing blanks, as Windows does.
     std::u16string d(WideView(def));
@@ -123,6 +127,7 @@ DWORD CopyOut(const ReadResult& result, Ch* buffer, DWORD size) {
   }
   Str all;
   for (auto& item : result.items) {
+    if (all.size() > size) break;  // cut below anyway
     all += Convert(item, buffer);
     all += Ch(0);
   }
@@ -178,23 +183,22 @@ BOOL Fail(DWORD error) {
 // Inserts a line at the end of a section: after its last entry or comment, before blanks.
 void InsertIntoSection(IniFile& file, const SectionRange& range, std::string line) {
   size_t at = range.end;
-  while (at > range.header + 1 && ParseLine(file.lines[at - 1]).kind == LineKind::Blank) --at;
-  file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  while (at > range.header + 1 && file.Line(at - 1).kind == LineKind::Blank) --at;
+  file.Insert(at, {std::move(line)});
 }
 
 void AppendSection(IniFile& file, std::u16string_view name, const std::vector<std::u16string>& entries) {
   std::u16string header = u"[";
   header += name;
   header += u']';
-  file.lines.push_back(EncodeLine(header, file.crlf));
-  for (auto& e : entries) file.lines.push_back(EncodeLine(e, file.crlf));
+  std::vector<std::string> lines{EncodeLine(header, file.crlf)};
+  for (auto& e : entries) lines.push_back(EncodeLine(e, file.crlf));
+  file.Insert(file.size(), std::move(lines));
 }
 
 void EraseSections(IniFile& file, std::u16string_view name) {
-  auto ranges = FindSections(file, name);
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
-    file.lines.erase(file.lines.begin() + static_cast<std::ptrdiff_t>(it->header),
-                     file.lines.begin() + static_cast<std::ptrdiff_t>(it->end));
+  auto ranges = file.FindSections(name);
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) file.Erase(it->header, it->end);
 }
 
 BOOL WriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* fileName) {
@@ -212,18 +216,18 @@ BOOL WriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, con
   DWORD error = 0;
   bool ok = EditIniFile(fileName, [&](IniFile& file) {
     if (!key) {
-      size_t before = file.lines.size();
+      size_t before = file.size();
       EraseSections(file, sectionName);
-      return file.lines.size() != before;
+      return file.size() != before;
     }
-    auto ranges = FindSections(file, sectionName);
+    auto ranges = file.FindSections(sectionName);
     if (!value) {
       bool changed = false;
       for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
         for (size_t i = it->end; i-- > it->header + 1;) {
-          IniLine line = ParseLine(file.lines[i]);
+          const IniLine& line = file.Line(i);
           if (line.kind == LineKind::Entry && EqualsNoCase(line.name, keyName)) {
-            file.lines.erase(file.lines.begin() + static_cast<std::ptrdiff_t>(i));
+            file.Erase(i, i + 1);
             changed = true;
           }
         }
@@ -235,10 +239,13 @@ BOOL WriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, con
       return true;
     }
     for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
-      IniLine line = ParseLine(file.lines[i]);
+      const IniLine& line = file.Line(i);
       if (line.kind == LineKind::Entry && EqualsNoCase(line.name, keyName)) {
-        // Replaced in place; the key keeps the spelling the file has.
-        file.lines[i] = EncodeLine(line.name + u"=" + text, file.crlf);
+        // Replaced in place; the key keeps the spelling the file has. A line that stays as it
+        // was leaves the file unwritten.
+        std::string raw = EncodeLine(line.name + u"=" + text, file.crlf);
+        if (raw == file.Raw(i)) return false;
+        file.Replace(i, std::move(raw));
         return true;
       }
     }
@@ -257,7 +264,7 @@ BOOL WriteSection(const WCHAR* section, const WCHAR* data, const WCHAR* fileName
   std::u16string sectionName = TrimBlanks(WideView(section));
   DWORD error = 0;
   bool ok = EditIniFile(fileName, [&](IniFile& file) {
-    auto ranges = FindSections(file, sectionName);
+    auto ranges = file.FindSections(sectionName);
     if (!data) {
       EraseSections(file, sectionName);
       return !ranges.empty();
@@ -269,12 +276,14 @@ BOOL WriteSection(const WCHAR* section, const WCHAR* data, const WCHAR* fileName
     // The new entries take the place of everything the first section held.
     auto& r = ranges[0];
     size_t keep = r.end;
-    while (keep > r.header + 1 && ParseLine(file.lines[keep - 1]).kind == LineKind::Blank) --keep;
-    file.lines.erase(file.lines.begin() + static_cast<std::ptrdiff_t>(r.header + 1),
-                     file.lines.begin() + static_cast<std::ptrdiff_t>(keep));
+    while (keep > r.header + 1 && file.Line(keep - 1).kind == LineKind::Blank) --keep;
     std::vector<std::string> lines;
     for (auto& e : entries) lines.push_back(EncodeLine(e, file.crlf));
-    file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(r.header + 1), lines.begin(), lines.end());
+    bool same = keep - (r.header + 1) == lines.size();
+    for (size_t i = 0; same && i < lines.size(); ++i) same = file.Raw(r.header + 1 + i) == lines[i];
+    if (same) return false;
+    file.Erase(r.header + 1, keep);
+    file.Insert(r.header + 1, std::move(lines));
     return true;
   }, &error);
   return ok ? TRUE : Fail(error);
@@ -284,11 +293,12 @@ ReadResult ReadSection(const WCHAR* section, const WCHAR* fileName) {
   ReadResult result;
   result.isList = true;
   if (!section) return result;
-  IniFile file = Load(fileName);
-  auto ranges = FindSections(file, TrimBlanks(WideView(section)));
+  auto loaded = Load(fileName);
+  const IniFile& file = *loaded;
+  auto ranges = file.FindSections(TrimBlanks(WideView(section)));
   if (ranges.empty()) return result;
   for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
-    IniLine line = ParseLine(file.lines[i]);
+    const IniLine& line = file.Line(i);
     if (line.kind != LineKind::Entry) continue;
     result.items.push_back(line.hasEquals ? line.name + u"=" + line.value : line.name);
   }
@@ -297,8 +307,8 @@ ReadResult ReadSection(const WCHAR* section, const WCHAR* fileName) {
 
 UINT ReadInt(const WCHAR* section, const WCHAR* key, INT def, const WCHAR* fileName) {
   if (!section || !key) return static_cast<UINT>(def);
-  IniFile file = Load(fileName);
-  auto value = FindValue(file, TrimBlanks(WideView(section)), TrimBlanks(WideView(key)));
+  auto loaded = Load(fileName);
+  auto value = FindValue(*loaded, TrimBlanks(WideView(section)), TrimBlanks(WideView(key)));
   return value ? ParseInt(*value) : static_cast<UINT>(def);
 }
 
@@ -328,13 +338,13 @@ using namespace winplat::profile;
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                                  LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
-  return CopyOut(ReadString(lpAppName, lpKeyName, lpDefault, lpFileName), lpReturnedString, nSize);
+  return CopyOut(ReadString(lpAppName, lpKeyName, lpDefault, lpFileName, nSize), lpReturnedString, nSize);
 }
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                                                  LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
   Arg app(lpAppName), key(lpKeyName), def(lpDefault), file(lpFileName);
-  return CopyOut(ReadString(app.get(), key.get(), def.get(), file.get()), lpReturnedString, nSize);
+  return CopyOut(ReadString(app.get(), key.get(), def.get(), file.get(), nSize), lpReturnedString, nSize);
 }
 
 WINBASEAPI UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault,

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -263,6 +264,41 @@ TEST_F(Profile, AKeyWrittenByOneProcessIsReadByAnother) {
     EXPECT_EQ(Get("Status", "State", "", file), value);
   }
   EXPECT_EQ(Get("Printer Information", "DriverVersion", "", file), "1.0.0.0");
+}
+
+// What a program read is kept while the file is unchanged; every change is seen at once,
+// the same size written in place in the same instant included, after a write of the
+// program's own as after another's.
+TEST_F(Profile, AFileChangedBesideTheProgramIsReadAgain) {
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    WriteHost("changing.ini", "[S]\r\nKey=aaaa\r\n");
+    EXPECT_EQ(Get("S", "Key", "", "changing.ini"), "aaaa");
+    WriteHost("changing.ini", "[S]\r\nKey=bbbb\r\n");
+    EXPECT_EQ(Get("S", "Key", "", "changing.ini"), "bbbb");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "Key", "cccc", "changing.ini"));
+    EXPECT_EQ(Get("S", "Key", "", "changing.ini"), "cccc");
+    WriteHost("changing.ini", "[S]\r\nKey=dddd\r\n");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "Missing", 7, "changing.ini"), 7u);
+    EXPECT_EQ(Get("S", "Key", "", "changing.ini"), "dddd");
+    std::filesystem::remove(WindowsHost() / "changing.ini");
+    EXPECT_EQ(Get("S", "Key", "gone", "changing.ini"), "gone");
+  }
+}
+
+// A write that leaves the value as it is leaves the file alone.
+TEST_F(Profile, AWriteOfTheSameValueLeavesTheFileAsItWas) {
+  WriteHost("same.ini", "[S]\r\nKey=v\r\nOther = spaced \r\n");
+  struct stat before {};
+  ASSERT_EQ(stat((WindowsHost() / "same.ini").c_str(), &before), 0);
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "Key", "v", "same.ini"));
+  EXPECT_TRUE(WritePrivateProfileSectionA("S", "Key=v\0Other = spaced \0", "same.ini"));
+  struct stat after {};
+  ASSERT_EQ(stat((WindowsHost() / "same.ini").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(ReadHost("same.ini"), "[S]\r\nKey=v\r\nOther = spaced \r\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "Key", "w", "same.ini"));
+  EXPECT_EQ(ReadHost("same.ini"), "[S]\r\nKey=w\r\nOther = spaced \r\n");
 }
 
 // Python's configparser reads what the calls wrote the way another INI reader would.

@@ -1,0 +1,214 @@
+// The parsed copies of INI files a process keeps: one per file, used while the file's stamp
+// (device, inode, size, change and modification times) is what it was when the copy was
+// read or written, so that a program's many profile calls on one file cost one parse while
+// every other process's change is still seen. Writers rename a new file over the old one,
+// which always gives a new stamp; a file changed in place within the clock's resolution of
+// its stamp is compared byte for byte until its stamp is old enough to tell.
+#include "ini_file.h"
+
+#include <winplat/machine/machine.h>
+
+#include <win/error.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace winplat::profile {
+namespace {
+
+// A stamp younger than this when it was seen may stay the same when the file changes again
+// within the clock tick of the file system's coarse timestamps.
+constexpr long long kRacyNanoseconds = 20'000'000;
+// More files than this and the copies are dropped; a process reads only a few.
+constexpr size_t kMaxCopies = 32;
+
+class ProfileLock {
+ public:
+  ProfileLock() {
+    std::error_code ec;
+    std::filesystem::create_directories(Machine().RunDir(), ec);
+    fd_ = open((Machine().RunDir() / "profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~ProfileLock() {
+    if (fd_ >= 0) close(fd_);  // releases the lock
+  }
+  bool ok() const { return fd_ >= 0; }
+  ProfileLock(const ProfileLock&) = delete;
+  ProfileLock& operator=(const ProfileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long changed = 0, modified = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_ctim), Nanoseconds(st.st_mtim)};
+}
+
+bool IsRacy(const Stamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long newest = stamp.changed > stamp.modified ? stamp.changed : stamp.modified;
+  return Nanoseconds(now) - newest < kRacyNanoseconds;
+}
+
+struct Copy {
+  Stamp stamp;
+  std::shared_ptr<IniFile> file;
+  std::string text;  // kept only while the stamp is racy
+  bool racy = false;
+};
+
+std::mutex& CopiesLock() {
+  static std::mutex m;
+  return m;
+}
+
+std::unordered_map<std::string, Copy>& Copies() {
+  static std::unordered_map<std::string, Copy> copies;
+  return copies;
+}
+
+void Keep(const std::string& host, const Stamp& stamp, std::shared_ptr<IniFile> file, std::string text) {
+  auto& copies = Copies();
+  if (copies.size() >= kMaxCopies && !copies.count(host)) copies.clear();
+  Copy& copy = copies[host];
+  copy.stamp = stamp;
+  copy.file = std::move(file);
+  copy.racy = IsRacy(stamp);
+  copy.text = copy.racy ? std::move(text) : std::string();
+}
+
+// The file as it is on disk now, from the copy when that still holds; with CopiesLock held.
+// nullptr with *error set when it cannot be read.
+std::shared_ptr<IniFile> Current(const IniPath& path, DWORD* error) {
+  auto& copies = Copies();
+  struct stat st {};
+  bool regular = stat(path.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  auto found = copies.find(path.host);
+  if (!regular) {
+    if (found != copies.end()) copies.erase(found);
+  } else if (found != copies.end() && found->second.stamp == StampOf(st) && !found->second.racy) {
+    return found->second.file;
+  }
+  std::string text;
+  bool exists = false;
+  if (!ReadIniText(path, &text, &exists, error)) {
+    copies.erase(path.host);
+    return nullptr;
+  }
+  if (!exists) {
+    copies.erase(path.host);
+    return std::make_shared<IniFile>();
+  }
+  found = copies.find(path.host);
+  if (regular && found != copies.end() && found->second.racy && found->second.stamp == StampOf(st) &&
+      found->second.text == text) {
+    // The same bytes: the copy holds, and once the stamp is old enough no comparison is needed.
+    Keep(path.host, found->second.stamp, found->second.file, std::move(text));
+    return found->second.file;
+  }
+  auto file = std::make_shared<IniFile>();
+  file->Assign(text);
+  file->exists = true;
+  // Read after the stamp was taken: a change in between only gives a stamp that differs later.
+  if (regular) Keep(path.host, StampOf(st), file, std::move(text));
+  return file;
+}
+
+}  // namespace
+
+std::shared_ptr<const IniFile> LoadIniFile(const IniPath& path, DWORD* error) {
+  std::lock_guard<std::mutex> guard(CopiesLock());
+  auto file = Current(path, error);
+  if (file && !file->exists) *error = ERROR_FILE_NOT_FOUND;
+  return file;
+}
+
+bool EditIniFile(const WCHAR* name, const std::function<bool(IniFile& file)>& edit, DWORD* error) {
+  auto path = ResolveIniPath(name, error);
+  if (!path) return false;
+  ProfileLock lock;
+  if (!lock.ok()) {
+    *error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(CopiesLock());
+  auto kept = Current(*path, error);
+  if (!kept) return false;
+  // The kept copy is edited in place unless a reader still holds it; it leaves the copies
+  // until the edit is on disk, so a failed write drops it.
+  std::optional<Copy> saved;
+  auto found = Copies().find(path->host);
+  if (found != Copies().end() && found->second.file == kept) {
+    saved = std::move(found->second);
+    Copies().erase(found);
+  }
+  std::shared_ptr<IniFile> file = kept.use_count() > (saved ? 2 : 1) ? std::make_shared<IniFile>(*kept) : kept;
+  kept.reset();
+  if (!edit(*file)) {
+    if (saved) Copies()[path->host] = std::move(*saved);
+    return true;
+  }
+  if (!file->exists && !path->parentExists) {
+    *error = ERROR_PATH_NOT_FOUND;
+    return false;
+  }
+  std::string text = file->Text();
+  // A whole new file, renamed over the old one: a reader sees the old or the new, never half.
+  std::string temp = path->host + ".rvtmp";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  if (!WriteAll(fd, text) || rename(temp.c_str(), path->host.c_str()) != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    *error = ERROR_WRITE_FAULT;
+    return false;
+  }
+  // The stamp of the file just written, through its own descriptor: a file put in its place
+  // since has another.
+  struct stat st {};
+  bool stamped = fstat(fd, &st) == 0;
+  if (close(fd) != 0) {
+    *error = ERROR_WRITE_FAULT;
+    return false;
+  }
+  file->exists = true;
+  if (stamped) Keep(path->host, StampOf(st), std::move(file), std::move(text));
+  return true;
+}
+
+}  // namespace winplat::profile
