@@ -278,6 +278,72 @@ TEST_F(BackgroundPage, NewFollowedByCancelChangesNothingButCountsAsAChange) {
   EXPECT_EQ(WatermarkCount, 2);
 }
 
+// A system colour as the pictures hold it (0xRRGGBB).
+uint32_t PictureColour(int index) {
+  COLORREF c = GetSysColor(index);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+// Pixels of this colour in a rectangle given in screen coordinates.
+int PixelsIn(HWND top, const RECT& screen, uint32_t colour, const winplat::user::testing::Image& image) {
+  RECT frame;
+  GetWindowRect(top, &frame);
+  int n = 0;
+  for (long y = screen.top - frame.top; y < screen.bottom - frame.top; ++y)
+    for (long x = screen.left - frame.left; x < screen.right - frame.left; ++x) n += image.At(x, y) == colour;
+  return n;
+}
+
+// With 19 watermarks the list scrolls: its scroll bar is drawn, the chosen item is scrolled
+// into view and highlighted, and a short list shows no bar.
+TEST_F(BackgroundPage, ALongListScrollsToItsSelectionAndDrawsItsScrollBar) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 19; ++i) names.push_back(std::string("H") + char('0' + i / 10) + char('0' + i % 10));
+  WriteListFile(ListOf(names));
+  SetWatermarkOf(u"H15", u"H15", 40);
+  OpenPage([&](Robot& sheet, Robot& p) {
+    HWND page = p.Window();
+    HWND list = GetDlgItem(page, IDC_WATERMARK_LIST);
+    int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+    ASSERT_EQ(ListNames(page)[static_cast<size_t>(selected)], u"H15");
+    RECT client;
+    GetClientRect(list, &client);
+    int rows = client.bottom / static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    EXPECT_LE(top, selected);
+    EXPECT_LT(selected, top + rows);
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 19);
+    EXPECT_EQ(info.nPos, top);
+    EXPECT_EQ(info.nPage, static_cast<UINT>(rows));
+
+    winplat::user::testing::Image image;
+    ASSERT_TRUE(sheet.Render(&image));
+    WritePicture(sheet, "background_page_19_items.png");
+    RECT box, inside = client;
+    GetWindowRect(list, &box);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+    // The bar right of the items: its arrows drawn in the text colour.
+    RECT bar{inside.right, inside.top, box.right - 2, inside.bottom};
+    EXPECT_GT(bar.right - bar.left, 10);
+    EXPECT_GT(PixelsIn(sheet.Window(), bar, PictureColour(COLOR_BTNTEXT), image), 10);
+    EXPECT_GT(PixelsIn(sheet.Window(), inside, PictureColour(COLOR_HIGHLIGHT), image), 50);
+    // The scroll bar moves the items.
+    SendMessageW(list, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+    SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 20 - rows);
+    sheet.Click(IDCANCEL);
+  });
+  WriteListFile(ListOf({"A"}));
+  OpenPage([&](Robot& sheet, Robot& p) {
+    HWND list = GetDlgItem(p.Window(), IDC_WATERMARK_LIST);
+    EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) << "two items fit";
+    sheet.Click(IDCANCEL);
+  });
+}
+
 TEST_F(BackgroundPage, TheFirstPageOnlyBoxWritesTwoOrOne) {
   Private().WatermarkPages = 0;
   OpenPage([&](Robot& sheet, Robot& p) {

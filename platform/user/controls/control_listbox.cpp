@@ -1,5 +1,7 @@
 // LISTBOX: sorted or unsorted items with data; LBN_SELCHANGE only when the user changes the
-// selection (and only with LBS_NOTIFY), never for LB_SETCURSEL.
+// selection (and only with LBS_NOTIFY), never for LB_SETCURSEL. A list made with WS_VSCROLL
+// shows its scroll bar while its items do not fit (always with LBS_DISABLENOSCROLL), and a
+// selection is scrolled into view.
 #include <winplat/user/user_item_list.h>
 #include <winplat/user/user_window.h>
 
@@ -15,6 +17,7 @@ struct ListBoxState : ControlState {
   int top = 0;
   int itemHeight = 13;
   int caret = -1;
+  bool scrollBar = false;  // made with WS_VSCROLL
 };
 
 ListBoxState* StateOf(HWND hwnd) { return ControlStateOf<ListBoxState>(hwnd); }
@@ -32,6 +35,47 @@ std::u16string ItemText(HWND hwnd, LPARAM lParam) {
   return {};
 }
 
+int VisibleRows(HWND hwnd, const ListBoxState* s) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return std::max(1, static_cast<int>(rc.bottom) / std::max(s->itemHeight, 1));
+}
+
+// Keeps the top item where the last page is full, and the scroll bar showing it: shown while
+// the items do not fit, which narrows the client area.
+void UpdateScroll(HWND hwnd, ListBoxState* s) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  int count = s->list.Count();
+  if (s->scrollBar) {
+    DWORD before = w->style;
+    bool keep = (before & LBS_DISABLENOSCROLL) != 0;
+    // Whether they fit is judged on the client area without the bar.
+    if (!keep) w->style &= ~WS_VSCROLL;
+    if (keep || count > VisibleRows(hwnd, s)) w->style |= WS_VSCROLL;
+    if (w->style != before) InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  int rows = VisibleRows(hwnd, s);
+  s->top = std::clamp(s->top, 0, std::max(0, count - rows));
+  ScrollData& bar = w->vscroll;
+  bar.min = 0;
+  bar.max = std::max(count - 1, 0);
+  bar.page = static_cast<UINT>(rows);
+  bar.pos = s->top;
+  bar.disabledArrows = count > rows ? 0 : ESB_DISABLE_BOTH;
+}
+
+void ScrollIntoView(HWND hwnd, ListBoxState* s, int index) {
+  if (!s->list.Valid(index)) return;
+  int rows = VisibleRows(hwnd, s);
+  int top = index < s->top ? index : index >= s->top + rows ? index - rows + 1 : s->top;
+  if (top != s->top) {
+    s->top = top;
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  UpdateScroll(hwnd, s);
+}
+
 void UserSelect(HWND hwnd, ListBoxState* s, int index) {
   if (!s->list.Valid(index)) return;
   DWORD style = StyleOf(hwnd);
@@ -44,6 +88,7 @@ void UserSelect(HWND hwnd, ListBoxState* s, int index) {
   s->list.current = index;
   s->caret = index;
   InvalidateRect(hwnd, nullptr, TRUE);
+  ScrollIntoView(hwnd, s, index);
   if (style & LBS_NOTIFY) NotifyParent(hwnd, LBN_SELCHANGE);
 }
 
@@ -93,6 +138,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         w->style &= ~WS_BORDER;
         w->exStyle |= WS_EX_CLIENTEDGE;
       }
+      if (w) s->scrollBar = (w->style & WS_VSCROLL) != 0;
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     case WM_GETDLGCODE:
@@ -101,6 +147,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       int i = L.Add(ItemText(hwnd, lParam), (style & LBS_SORT) && HasStrings(style));
       if (!HasStrings(style)) L.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
       InvalidateRect(hwnd, nullptr, TRUE);
+      UpdateScroll(hwnd, s);
       return i;
     }
     case LB_INSERTSTRING: {
@@ -108,11 +155,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       int i = L.Insert(index, ItemText(hwnd, lParam));
       if (!HasStrings(style)) L.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
       InvalidateRect(hwnd, nullptr, TRUE);
+      UpdateScroll(hwnd, s);
       return i;
     }
     case LB_DELETESTRING: {
       int r = L.Delete(index);
       InvalidateRect(hwnd, nullptr, TRUE);
+      UpdateScroll(hwnd, s);
       return r < 0 ? LB_ERR : r;
     }
     case LB_RESETCONTENT:
@@ -120,6 +169,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       L.current = -1;
       s->top = 0;
       InvalidateRect(hwnd, nullptr, TRUE);
+      UpdateScroll(hwnd, s);
       return 0;
     case LB_GETCOUNT:
       return L.Count();
@@ -136,6 +186,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       L.current = index;
       s->caret = index;
       InvalidateRect(hwnd, nullptr, TRUE);
+      ScrollIntoView(hwnd, s, index);
       return index;
     case LB_SETSEL: {
       if (!Multi(style)) return LB_ERR;
@@ -176,6 +227,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       if (i < 0) return LB_ERR;
       L.current = i;
       InvalidateRect(hwnd, nullptr, TRUE);
+      ScrollIntoView(hwnd, s, i);
       return i;
     }
     case LB_GETITEMDATA:
@@ -194,12 +246,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       if (!L.Valid(index) && !(index == 0 && L.Count() == 0)) return LB_ERR;
       s->top = index;
       InvalidateRect(hwnd, nullptr, TRUE);
+      UpdateScroll(hwnd, s);
       return 0;
     case LB_GETITEMHEIGHT:
       return s->itemHeight;
     case LB_SETITEMHEIGHT:
       if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
       s->itemHeight = LOWORD(lParam);
+      UpdateScroll(hwnd, s);
       return 0;
     case LB_GETITEMRECT: {
       if (!L.Valid(index) || !lParam) return LB_ERR;
@@ -252,6 +306,28 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       SelectObject(dc, old);
       DeleteDC(dc);
       if (tm.tmHeight > 0) s->itemHeight = tm.tmHeight;
+      UpdateScroll(hwnd, s);
+      return 0;
+    }
+    case WM_SIZE:
+      UpdateScroll(hwnd, s);
+      return 0;
+    case WM_VSCROLL: {
+      int rows = VisibleRows(hwnd, s), top = s->top;
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_PAGEUP: top -= rows; break;
+        case SB_PAGEDOWN: top += rows; break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = L.Count(); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: top = static_cast<SHORT>(HIWORD(wParam)); break;
+        default: return 0;
+      }
+      s->top = std::max(top, 0);
+      UpdateScroll(hwnd, s);
+      InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
     default:

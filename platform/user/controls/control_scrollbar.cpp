@@ -40,35 +40,8 @@ void Paint(HWND hwnd, HDC hdc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   FillRect(hdc, &rc, ControlColors(hwnd, WM_CTLCOLORSCROLLBAR, hdc, nullptr));
-  auto* d = DataOf(hwnd, SB_CTL);
-  bool vert = (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
-  int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
-  RECT a = vert ? RECT{0, 0, thick, thick} : RECT{0, 0, thick, thick};
-  RECT b = vert ? RECT{0, len - thick, thick, len} : RECT{len - thick, 0, len, thick};
-  bool enabled = IsWindowEnabled(hwnd) != FALSE;
-  struct Arrow {
-    RECT r;
-    ArrowDirection d;
-    bool on;
-  } arrows[] = {{a, vert ? ArrowDirection::Up : ArrowDirection::Left, enabled && !(d->disabledArrows & ESB_DISABLE_LTUP)},
-                {b, vert ? ArrowDirection::Down : ArrowDirection::Right, enabled && !(d->disabledArrows & ESB_DISABLE_RTDN)}};
-  for (const Arrow& arrow : arrows) {
-    FillSolid(hdc, arrow.r, GetSysColor(COLOR_BTNFACE));
-    DrawEdge3d(hdc, arrow.r, false);
-    RECT inner{arrow.r.left + 2, arrow.r.top + 2, arrow.r.right - 2, arrow.r.bottom - 2};
-    DrawArrowGlyph(hdc, inner, arrow.d, GetSysColor(arrow.on ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  }
-  int track = len - 2 * thick;
-  int range = d->max - d->min + 1;
-  if (track > thick && range > 0) {
-    int thumbLen = d->page ? std::max(8, static_cast<int>(static_cast<long long>(track) * d->page / range)) : thick;
-    thumbLen = std::min(thumbLen, track);
-    int span = std::max(MaxPos(*d) - d->min, 1);
-    int at = thick + static_cast<int>(static_cast<long long>(track - thumbLen) * (d->pos - d->min) / span);
-    RECT t = vert ? RECT{0, at, thick, at + thumbLen} : RECT{at, 0, at + thumbLen, thick};
-    FillSolid(hdc, t, GetSysColor(COLOR_BTNFACE));
-    DrawEdge3d(hdc, t, false);
-  }
+  DrawScrollBar(hdc, rc, *DataOf(hwnd, SB_CTL), (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0,
+                IsWindowEnabled(hwnd) != FALSE);
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -147,6 +120,42 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 namespace winplat::user {
 void RegisterScrollBarClass() { RegisterSystemClass(u"ScrollBar", ScrollBarProc, 0, nullptr, CS_DBLCLKS | CS_PARENTDC); }
+}  // namespace winplat::user
+
+namespace winplat::user {
+
+void DrawScrollBar(HDC hdc, const RECT& rect, const ScrollData& data, bool vert, bool enabled) {
+  const ScrollData* d = &data;
+  RECT rc{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  const int ox = rect.left, oy = rect.top;
+  int len = vert ? rc.bottom : rc.right, thick = vert ? rc.right : rc.bottom;
+  RECT a = RECT{ox, oy, ox + thick, oy + thick};
+  RECT b = vert ? RECT{ox, oy + len - thick, ox + thick, oy + len} : RECT{ox + len - thick, oy, ox + len, oy + thick};
+  struct Arrow {
+    RECT r;
+    ArrowDirection d;
+    bool on;
+  } arrows[] = {{a, vert ? ArrowDirection::Up : ArrowDirection::Left, enabled && !(d->disabledArrows & ESB_DISABLE_LTUP)},
+                {b, vert ? ArrowDirection::Down : ArrowDirection::Right, enabled && !(d->disabledArrows & ESB_DISABLE_RTDN)}};
+  for (const Arrow& arrow : arrows) {
+    FillSolid(hdc, arrow.r, GetSysColor(COLOR_BTNFACE));
+    DrawEdge3d(hdc, arrow.r, false);
+    RECT inner{arrow.r.left + 2, arrow.r.top + 2, arrow.r.right - 2, arrow.r.bottom - 2};
+    DrawArrowGlyph(hdc, inner, arrow.d, GetSysColor(arrow.on ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  }
+  int track = len - 2 * thick;
+  int range = d->max - d->min + 1;
+  if (track > thick && range > 0) {
+    int thumbLen = d->page ? std::max(8, static_cast<int>(static_cast<long long>(track) * d->page / range)) : thick;
+    thumbLen = std::min(thumbLen, track);
+    int span = std::max(MaxPos(*d) - d->min, 1);
+    int at = thick + static_cast<int>(static_cast<long long>(track - thumbLen) * (d->pos - d->min) / span);
+    RECT t = vert ? RECT{ox, oy + at, ox + thick, oy + at + thumbLen} : RECT{ox + at, oy, ox + at + thumbLen, oy + thick};
+    FillSolid(hdc, t, GetSysColor(COLOR_BTNFACE));
+    DrawEdge3d(hdc, t, false);
+  }
+}
+
 }  // namespace winplat::user
 
 int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {

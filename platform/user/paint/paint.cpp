@@ -126,13 +126,30 @@ void DrawFrame(HWND hwnd) {
   } else if (w->style & WS_BORDER) {
     FrameSolid(hdc, all, GetSysColor(COLOR_WINDOWFRAME));
   }
+  // The scroll bars lie inside the edges, beside the client area. A combo box's scroll bar
+  // belongs to its drop-down list.
+  const bool combo = w->cls && EqualsNoCase(w->cls->name, u"ComboBox");
+  const int barX = (w->style & WS_VSCROLL) && !combo ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const int barY = (w->style & WS_HSCROLL) && !combo ? GetSystemMetrics(SM_CYHSCROLL) : 0;
   if (w->exStyle & WS_EX_CLIENTEDGE) {
-    RECT e{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
+    RECT e{c.left - 2, c.top - 2, c.right + barX + 2, c.bottom + barY + 2};
     DrawEdge3d(hdc, e, true);
   } else if (w->exStyle & WS_EX_STATICEDGE) {
-    RECT e{c.left - 1, c.top - 1, c.right + 1, c.bottom + 1};
+    RECT e{c.left - 1, c.top - 1, c.right + barX + 1, c.bottom + barY + 1};
     FrameSolid(hdc, e, GetSysColor(COLOR_BTNSHADOW));
   }
+  const bool enabled = !(w->style & WS_DISABLED);
+  if (barX) {
+    RECT bar{c.right, c.top, c.right + barX, c.bottom};
+    FillSolid(hdc, bar, GetSysColor(COLOR_SCROLLBAR));
+    DrawScrollBar(hdc, bar, w->vscroll, true, enabled);
+  }
+  if (barY) {
+    RECT bar{c.left, c.bottom, c.right, c.bottom + barY};
+    FillSolid(hdc, bar, GetSysColor(COLOR_SCROLLBAR));
+    DrawScrollBar(hdc, bar, w->hscroll, false, enabled);
+  }
+  if (barX && barY) FillSolid(hdc, RECT{c.right, c.bottom, c.right + barX, c.bottom + barY}, GetSysColor(COLOR_BTNFACE));
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     RECT cap{c.left, c.top - GetSystemMetrics(SM_CYCAPTION), c.right, c.top - 1};
     bool active = GetActiveWindow() == hwnd || !w->parent;

@@ -22,4 +22,7 @@ void ExposeCovered(HWND hwnd);
 enum class ArrowDirection { Up, Down, Left, Right };
 void DrawArrowGlyph(HDC hdc, const RECT& rect, ArrowDirection direction, COLORREF color);
 
+// A scroll bar in `rect`: its two arrow buttons and the thumb at the position.
+void DrawScrollBar(HDC hdc, const RECT& rect, const ScrollData& data, bool vertical, bool enabled);
+
 }  // namespace winplat::user
