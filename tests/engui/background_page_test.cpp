@@ -299,6 +299,7 @@ int PixelsIn(HWND top, const RECT& screen, uint32_t colour, const winplat::user:
 TEST_F(BackgroundPage, ALongListScrollsToItsSelectionAndDrawsItsScrollBar) {
   std::vector<std::string> names;
   for (int i = 1; i <= 19; ++i) names.push_back(std::string("H") + char('0' + i / 10) + char('0' + i % 10));
+  names.back() = "H19 with a name of 31 letters!!";  // the longest name, drawn cut at the list's edge
   WriteListFile(ListOf(names));
   SetWatermarkOf(u"H15", u"H15", 40);
   OpenPage([&](Robot& sheet, Robot& p) {
@@ -329,6 +330,14 @@ TEST_F(BackgroundPage, ALongListScrollsToItsSelectionAndDrawsItsScrollBar) {
     EXPECT_GT(bar.right - bar.left, 10);
     EXPECT_GT(PixelsIn(sheet.Window(), bar, PictureColour(COLOR_BTNTEXT), image), 10);
     EXPECT_GT(PixelsIn(sheet.Window(), inside, PictureColour(COLOR_HIGHLIGHT), image), 50);
+    // The editor with the longest name and text.
+    ASSERT_TRUE(p.Select(IDC_WATERMARK_LIST, u"H19 with a name of 31 letters!!"));
+    p.OnNextDialog([&](Robot& editor) {
+      WritePicture(editor, "watermark_editor_long_text.png");
+      editor.Click(IDCANCEL);
+    });
+    ASSERT_TRUE(p.Click(IDC_WATERMARK_EDIT));
+    WritePicture(sheet, "background_page_long_name.png");
     // The scroll bar moves the items.
     SendMessageW(list, WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
@@ -340,6 +349,35 @@ TEST_F(BackgroundPage, ALongListScrollsToItsSelectionAndDrawsItsScrollBar) {
   OpenPage([&](Robot& sheet, Robot& p) {
     HWND list = GetDlgItem(p.Window(), IDC_WATERMARK_LIST);
     EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) << "two items fit";
+    sheet.Click(IDCANCEL);
+  });
+}
+
+// Each label of the editor shows its whole text in the dialog's font.
+TEST_F(BackgroundPage, TheEditorsLabelsShowTheirWholeText) {
+  OpenPage([&](Robot& sheet, Robot& p) {
+    p.OnNextDialog([&](Robot& editor) {
+      HWND e = editor.Window();
+      RECT units{0, 0, 4, 8};
+      MapDialogRect(e, &units);
+      for (int id : {IDC_WM_TEXT_LABEL, IDC_WM_FONT_LABEL, IDC_WM_STYLE_LABEL, IDC_WM_SIZE_LABEL, IDC_WM_ANGLE_LABEL,
+                     IDC_WM_DENSITY_LABEL}) {
+        HWND label = GetDlgItem(e, id);
+        WCHAR text[64] = {};
+        GetWindowTextW(label, text, 64);
+        HDC dc = GetDC(label);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        RECT rc;
+        GetClientRect(label, &rc);
+        EXPECT_LE(extent.cx, rc.right) << winplat::ToUtf8(text) << ": base units " << units.right << " x " << units.bottom;
+      }
+      editor.Click(IDCANCEL);
+    });
+    ASSERT_TRUE(p.Click(IDC_WATERMARK_NEW));
     sheet.Click(IDCANCEL);
   });
 }
