@@ -43,8 +43,10 @@ void SaveRows(const std::vector<HandleRow>& rows) {
   spare += ".tmp";
   std::ostringstream out;
   for (auto& r : rows) out << r.owner.pid << ' ' << r.owner.start << ' ' << r.handle << ' ' << r.printerId << '\n';
-  // Under the spooler lock.
-  SwapFileWithBytes(TableFile(), spare, out.str());
+  // Under the spooler lock. On a full disk the table is written where it lies: a handle
+  // closed then must not stay open in it, or its printer could never be deleted.
+  if (SwapFileWithBytes(TableFile(), spare, out.str()) == ERROR_DISK_FULL)
+    OverwriteFileInPlace(TableFile(), out.str());
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ void UndoInstall(InstallUndo& added) {
     }
   }
   DeleteFiles(added.files);  // those the printer's driver held
+  // What a program still has loaded goes at the restart the failure message asks for.
+  for (auto& file : added.files) MoveFileExA(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   for (auto it = added.folders.rbegin(); it != added.folders.rend(); ++it) RemoveDirectoryA(it->c_str());
   added = InstallUndo{};
 }

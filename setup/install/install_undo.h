@@ -20,7 +20,7 @@ struct InstallUndo {
 };
 
 // Removes what the record holds, files first (their room lets the registry be written on a
-// full disk), and empties it.
+// full disk), and empties it. A file a program still has loaded goes at the next restart.
 void UndoInstall(InstallUndo& added);
 
 // The names in a folder that match the pattern (the INF folder's OEM copies before and after

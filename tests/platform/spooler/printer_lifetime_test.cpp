@@ -1,3 +1,4 @@
+#include <winplat/files/host_files.h>
 #include <winplat/machine/registry_store.h>
 #include <winplat/spooler/spooler_testing.h>
 
@@ -35,6 +36,18 @@ class PrinterLifetimeTest : public spooltest::ModelPrinterTest {
     return winplat::registry::AsString(value);
   }
 };
+
+// A handle closed while the disk is full is closed: the printer is deleted at once later.
+TEST_F(PrinterLifetimeTest, AHandleClosedOnAFullDiskLeavesNoOpenHandleBehind) {
+  HANDLE deleter = Open(u"RV4400");
+  HANDLE h = Open(u"RV4400");
+  winplat::SetDiskBudget(0);
+  EXPECT_TRUE(ClosePrinter(h));
+  winplat::SetDiskBudget(-1);
+  ASSERT_TRUE(DeletePrinter(deleter));
+  ClosePrinter(deleter);
+  EXPECT_FALSE(PrinterExists(u"RV4400")) << "a handle closed on the full disk still counts as open";
+}
 
 TEST_F(PrinterLifetimeTest, ADeletedPrinterStaysMarkedUntilItsLastHandleCloses) {
   HANDLE deleter = Open(u"RV4400");

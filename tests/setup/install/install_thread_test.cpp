@@ -490,6 +490,8 @@ TEST_P(InstallThread, AFullDiskAtAnyPointLeavesTheWholeInstallationOrNothing) {
       EXPECT_EQ(installtest::InstalledMachineDump(), installed) << "installed, but not whole";
       fresh();
     } else {
+      // The restart the failure message asks for takes what was still loaded.
+      winplat::ApplyPendingFileOperations();
       EXPECT_EQ(Left(), installtest::WithoutSpoolerTraces(before)) << "a failed run left something behind";
     }
     if (HasFailure()) return;
