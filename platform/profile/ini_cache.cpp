@@ -6,6 +6,7 @@
 // its stamp is compared byte for byte until its stamp is old enough to tell.
 #include "ini_file.h"
 
+#include <winplat/files/host_files.h>
 #include <winplat/machine/machine.h>
 
 #include <win/error.h>
@@ -185,19 +186,29 @@ bool EditIniFile(const WCHAR* name, const std::function<bool(IniFile& file)>& ed
     return false;
   }
   std::string text = file->Text();
+  // The new file takes room beside the old one, whose room comes back once it is replaced.
+  struct stat old {};
+  uint64_t replaced = DiskRoomCounted() && stat(path->host.c_str(), &old) == 0 ? static_cast<uint64_t>(old.st_size) : 0;
+  if (!TakeDiskRoom(text.size())) {
+    *error = ERROR_DISK_FULL;
+    return false;
+  }
   // A whole new file, renamed over the old one: a reader sees the old or the new, never half.
   std::string temp = path->host + ".rvtmp";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
+    GiveBackDiskRoom(text.size());
     *error = ERROR_ACCESS_DENIED;
     return false;
   }
   if (!WriteAll(fd, text) || rename(temp.c_str(), path->host.c_str()) != 0) {
     close(fd);
     unlink(temp.c_str());
+    GiveBackDiskRoom(text.size());
     *error = ERROR_WRITE_FAULT;
     return false;
   }
+  GiveBackDiskRoom(replaced);
   // The stamp of the file just written, through its own descriptor: a file put in its place
   // since has another.
   struct stat st {};

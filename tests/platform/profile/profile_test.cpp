@@ -1,6 +1,7 @@
 #include <win/profile.h>
 
 #include <machine_fixture.h>
+#include <winplat/files/host_files.h>
 #include <winplat/machine/machine.h>
 
 #include <cstdio>
@@ -237,6 +238,24 @@ TEST_F(Profile, BadWritesFailAndChangeNothing) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", "bad.ini"));
   EXPECT_EQ(ReadHost("bad.ini"), "[S]\r\nk=v\r\n");
+}
+
+// On a full disk a write fails and the file keeps what it held; a rewrite needs room for the
+// whole new file and gives the old one's back.
+TEST_F(Profile, AWriteOnAFullDiskFailsAndChangesNothing) {
+  struct Unlimited {
+    ~Unlimited() { winplat::SetDiskBudget(-1); }
+  } unlimited;
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", "full.ini"));
+  winplat::SetDiskBudget(16);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "longer", "a value that does not fit", "full.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(ReadHost("full.ini"), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(winplat::DiskBudgetLeft(), 16);
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "w", "full.ini"));
+  EXPECT_EQ(ReadHost("full.ini"), "[S]\r\nk=w\r\n");
+  EXPECT_EQ(winplat::DiskBudgetLeft(), 16);
 }
 
 TEST_F(Profile, WinIniAndBareNamesLiveInTheWindowsFolder) {
