@@ -161,7 +161,7 @@ TEST_F(EntryPoints, PrinterRecordCarriesTheDriversDefaultUntilOneIsStored) {
     ansi.push_back(fetch([](LPBYTE b, DWORD n, LPDWORD needed, LPDWORD count) {
       return EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, b, n, needed, count);
     }));
-    return std::pair(wide, ansi);
+    return std::pair(std::move(wide), std::move(ansi));
   };
   auto [wide, ansi] = records();
   for (auto& w : wide) {
