@@ -1,5 +1,6 @@
 #include "ini_file.h"
 
+#include <winplat/files/host_open.h>
 #include <winplat/text/codepage.h>
 #include <winplat/machine/machine.h>
 #include <winplat/machine/paths.h>
@@ -64,10 +65,12 @@ std::optional<IniPath> ResolveIniPath(const WCHAR* name, DWORD* error) {
 bool ReadIniText(const IniPath& path, std::string* text, bool* exists, DWORD* error) {
   text->clear();
   *exists = false;
-  int fd = open(path.host.c_str(), O_RDONLY | O_CLOEXEC);
+  DWORD openError = 0;
+  int fd = OpenMachineFile(path.host, O_RDONLY | O_CLOEXEC, 0, &openError);
   if (fd < 0) {
-    *error = errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-    return errno == ENOENT || errno == ENOTDIR;
+    bool missing = errno == ENOENT || errno == ENOTDIR;
+    *error = missing ? ERROR_FILE_NOT_FOUND : openError == ERROR_CANT_ACCESS_FILE ? openError : ERROR_ACCESS_DENIED;
+    return missing;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -4,6 +4,7 @@
 #include "file_handle.h"
 
 #include <winplat/files/file_in_use.h>
+#include <winplat/files/host_open.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,9 +125,11 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     flags |= O_CREAT | O_EXCL;
   }
 
-  int fd = open(host.c_str(), flags, 0644);
-  if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = open(host.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0644);
-  if (fd < 0) return Fail(ErrnoToWin(errno));
+  DWORD error = 0;
+  int fd = OpenMachineFile(host, flags, 0644, &error);
+  if (fd < 0 && errno == EACCES && (flags & O_RDWR))
+    fd = OpenMachineFile(host, (flags & ~O_RDWR) | O_WRONLY, 0644, &error);
+  if (fd < 0) return Fail(error);
   if (!exists || dwCreationDisposition == CREATE_ALWAYS)
     StoreAttributes(tables, host, (dwFlagsAndAttributes & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE);
 
