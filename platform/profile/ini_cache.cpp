@@ -83,10 +83,11 @@ bool IsRacy(const Stamp& stamp) {
   return Nanoseconds(now) - newest < kRacyNanoseconds;
 }
 
+// A kept file is always the file on disk as its stamp found it: an edit is kept only once
+// written, and the file's text is then what was written.
 struct Copy {
   Stamp stamp;
   std::shared_ptr<IniFile> file;
-  std::string text;  // kept only while the stamp is racy
   bool racy = false;
 };
 
@@ -100,14 +101,13 @@ std::unordered_map<std::string, Copy>& Copies() {
   return copies;
 }
 
-void Keep(const std::string& host, const Stamp& stamp, std::shared_ptr<IniFile> file, std::string text) {
+void Keep(const std::string& host, const Stamp& stamp, std::shared_ptr<IniFile> file) {
   auto& copies = Copies();
   if (copies.size() >= kMaxCopies && !copies.count(host)) copies.clear();
   Copy& copy = copies[host];
   copy.stamp = stamp;
   copy.file = std::move(file);
   copy.racy = IsRacy(stamp);
-  copy.text = copy.racy ? std::move(text) : std::string();
 }
 
 // The file as it is on disk now, from the copy when that still holds; with CopiesLock held.
@@ -134,16 +134,16 @@ std::shared_ptr<IniFile> Current(const IniPath& path, DWORD* error) {
   }
   found = copies.find(path.host);
   if (regular && found != copies.end() && found->second.racy && found->second.stamp == StampOf(st) &&
-      found->second.text == text) {
+      found->second.file->Whole() == text) {
     // The same bytes: the copy holds, and once the stamp is old enough no comparison is needed.
-    Keep(path.host, found->second.stamp, found->second.file, std::move(text));
+    found->second.racy = IsRacy(found->second.stamp);
     return found->second.file;
   }
   auto file = std::make_shared<IniFile>();
-  file->Assign(text);
+  file->Assign(std::move(text));
   file->exists = true;
   // Read after the stamp was taken: a change in between only gives a stamp that differs later.
-  if (regular) Keep(path.host, StampOf(st), file, std::move(text));
+  if (regular) Keep(path.host, StampOf(st), file);
   return file;
 }
 
@@ -218,7 +218,9 @@ bool EditIniFile(const WCHAR* name, const std::function<bool(IniFile& file)>& ed
     return false;
   }
   file->exists = true;
-  if (stamped) Keep(path->host, StampOf(st), std::move(file), std::move(text));
+  if (!stamped) return true;
+  file->Rebase(std::move(text));
+  Keep(path->host, StampOf(st), std::move(file));
   return true;
 }
 

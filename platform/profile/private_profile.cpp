@@ -18,12 +18,6 @@ struct ReadResult {
   std::vector<std::u16string> items;  // the value is items[0]
 };
 
-std::u16string_view StripQuotes(std::u16string_view value) {
-  if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
-    return value.substr(1, value.size() - 2);
-  return value;
-}
-
 bool ContainsLineBreak(const WCHAR* text) {
   for (auto c : WideView(text))
     if (c == u'\r' || c == u'\n') return true;
@@ -42,14 +36,13 @@ std::shared_ptr<const IniFile> Load(const WCHAR* fileName) {
   return file;
 }
 
-// The value of the key in the first section of that name; a view into the file's lines.
-std::optional<std::u16string_view> FindValue(const IniFile& file, std::u16string_view section, std::u16string_view key) {
+// The value of the key in the first section of that name, at most limit characters.
+std::optional<std::u16string> FindValue(const IniFile& file, std::u16string_view section, std::u16string_view key,
+                                        size_t limit = std::u16string::npos) {
   auto ranges = file.FindSections(section);
   if (ranges.empty()) return std::nullopt;
-  for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
-    const IniLine& line = file.Line(i);
-    if (line.kind == LineKind::Entry && EqualsNoCase(line.name, key)) return StripQuotes(line.value);
-  }
+  for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i)
+    if (file.KeyIs(i, key)) return file.Value(i, limit);
   return std::nullopt;
 }
 
@@ -61,11 +54,11 @@ ReadResult ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* def, 
   if (!section) {
     result.isList = true;
     for (size_t i = 0; i < file.size(); ++i) {
-      const IniLine& line = file.Line(i);
-      if (line.kind != LineKind::Section) continue;
+      if (file.Line(i).kind != LineKind::Section) continue;
+      std::u16string name = file.SectionName(i);
       bool seen = false;
-      for (auto& item : result.items) seen = seen || EqualsNoCase(item, line.name);
-      if (!seen) result.items.push_back(line.name);
+      for (auto& item : result.items) seen = seen || EqualsNoCase(item, name);
+      if (!seen) result.items.push_back(std::move(name));
     }
     return result;
   }
@@ -75,17 +68,17 @@ ReadResult ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* def, 
     auto ranges = file.FindSections(sectionName);
     if (ranges.empty()) return result;
     for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
-      const IniLine& line = file.Line(i);
-      if (line.kind != LineKind::Entry) continue;
+      if (file.Line(i).kind != LineKind::Entry) continue;
+      std::u16string name = file.Key(i);
       bool seen = false;
-      for (auto& item : result.items) seen = seen || EqualsNoCase(item, line.name);
-      if (!seen) result.items.push_back(line.name);
+      for (auto& item : result.items) seen = seen || EqualsNoCase(item, name);
+      if (!seen) result.items.push_back(std::move(name));
     }
     return result;
   }
-  auto value = FindValue(file, sectionName, TrimBlanks(WideView(key)));
+  auto value = FindValue(file, sectionName, TrimBlanks(WideView(key)), limit);
   if (value) {
-    result.items.emplace_back(value->substr(0, limit));
+    result.items.push_back(std::move(*value));
   } else {
     // The default loses its trailing blanks, as Windows does.
     std::u16string d(WideView(def));
@@ -225,8 +218,7 @@ BOOL WriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, con
       bool changed = false;
       for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
         for (size_t i = it->end; i-- > it->header + 1;) {
-          const IniLine& line = file.Line(i);
-          if (line.kind == LineKind::Entry && EqualsNoCase(line.name, keyName)) {
+          if (file.KeyIs(i, keyName)) {
             file.Erase(i, i + 1);
             changed = true;
           }
@@ -239,11 +231,10 @@ BOOL WriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, con
       return true;
     }
     for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
-      const IniLine& line = file.Line(i);
-      if (line.kind == LineKind::Entry && EqualsNoCase(line.name, keyName)) {
+      if (file.KeyIs(i, keyName)) {
         // Replaced in place; the key keeps the spelling the file has. A line that stays as it
         // was leaves the file unwritten.
-        std::string raw = EncodeLine(line.name + u"=" + text, file.crlf);
+        std::string raw = EncodeLine(file.Key(i) + u"=" + text, file.crlf);
         if (raw == file.Raw(i)) return false;
         file.Replace(i, std::move(raw));
         return true;
@@ -300,7 +291,11 @@ ReadResult ReadSection(const WCHAR* section, const WCHAR* fileName) {
   for (size_t i = ranges[0].header + 1; i < ranges[0].end; ++i) {
     const IniLine& line = file.Line(i);
     if (line.kind != LineKind::Entry) continue;
-    result.items.push_back(line.hasEquals ? line.name + u"=" + line.value : line.name);
+    // The raw value, quotes and all, as Windows gives it.
+    std::u16string entry = file.Key(i);
+    if (line.hasEquals)
+      entry += u"=" + AnsiToWide(file.Raw(i).substr(line.valueBegin, line.valueEnd - line.valueBegin));
+    result.items.push_back(std::move(entry));
   }
   return result;
 }
