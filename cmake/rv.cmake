@@ -5,11 +5,16 @@ set(RV_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 file(MAKE_DIRECTORY ${RV_PACKAGE_DIR})
 
 # rv_deliverable(target "RV442dr.dll"): copy the built file into build/package/ under its name.
+# The target `deliverables` builds them all and nothing else (the main job's build).
+if(NOT TARGET deliverables)
+  add_custom_target(deliverables)
+endif()
 function(rv_deliverable target winname)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${RV_PACKAGE_DIR}/${winname}
     VERBATIM)
   set_property(TARGET ${target} PROPERTY RV_WINDOWS_NAME ${winname})
+  add_dependencies(deliverables ${target})
 endfunction()
 
 # rv_test(name SOURCES a.cpp b.cpp LIBS x y [SHARDS n]): one GoogleTest executable and one CTest

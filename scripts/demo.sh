@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The main job: builds the package, creates a fresh simulated machine, registers the printer,
-# prints the sample document through it and decodes what the printer would receive into
-# PNG pages.
+# The main job: builds the package and the tools it runs (not the tests), creates a fresh
+# simulated machine, registers the printer, prints the sample document through it and decodes
+# what the printer would receive into PNG pages.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" --target deliverables --target rvmachine --target rvprint --target rvjob
 out=${RV_DEMO_DIR:-$top/build/demo}
 rm -rf "$out"
 mkdir -p "$out"
