@@ -24,8 +24,15 @@ namespace {
 constexpr size_t kLarge = 50u << 20;
 
 std::string Section(int n) {
-  std::string name = "W" + std::to_string(n);
-  return "[Item" + std::to_string(n) + "]\r\nName=" + name + "\r\nWatermark=|0|" + name + "|40|Arial|72|0|0|0|0|3|45\r\n";
+  const std::string number = std::to_string(n);
+  std::string text = "[Item";
+  text += number;
+  text += "]\r\nName=W";
+  text += number;
+  text += "\r\nWatermark=|0|W";
+  text += number;
+  text += "|40|Arial|72|0|0|0|0|3|45\r\n";
+  return text;
 }
 
 // 19 watermarks and 5 overlays, as the page writes them.

@@ -293,8 +293,10 @@ ReadResult ReadSection(const WCHAR* section, const WCHAR* fileName) {
     if (line.kind != LineKind::Entry) continue;
     // The raw value, quotes and all, as Windows gives it.
     std::u16string entry = file.Key(i);
-    if (line.hasEquals)
-      entry += u"=" + AnsiToWide(file.Raw(i).substr(line.valueBegin, line.valueEnd - line.valueBegin));
+    if (line.hasEquals) {
+      entry += u'=';
+      entry += AnsiToWide(file.Raw(i).substr(line.valueBegin, line.valueEnd - line.valueBegin));
+    }
     result.items.push_back(std::move(entry));
   }
   return result;
