@@ -46,17 +46,17 @@ class FifoRelease {
   std::thread thread_;
 };
 
-class SpecialFilesTest : public FilesTest {};
+class FifoAndDeviceTest : public FilesTest {};
 
-TEST_F(SpecialFilesTest, FifosAndDevicesFailAtOnceAsFilesTheMachineCannotAccess) {
+TEST_F(FifoAndDeviceTest, FifosAndDevicesFailAtOnceAsFilesTheMachineCannotAccess) {
   struct Case {
     const char* what;
     bool fifo;  // else a name for a device
   } cases[] = {{"a FIFO", true}, {"a device", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string name = "C:\\WINDOWS\\special.ini";
-    const std::u16string wide = u"C:\\WINDOWS\\special.ini";
+    const std::string name = "C:\\WINDOWS\\odd.ini";
+    const std::u16string wide = u"C:\\WINDOWS\\odd.ini";
     auto host = Host(name);
     std::filesystem::remove(host);
     if (c.fifo) {
