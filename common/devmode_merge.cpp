@@ -116,7 +116,9 @@ BOOL MergeDevmode(DRIVER_DEVMODE* dm, const DEVMODEW* incoming) {
     pub->dmFields |= DM_COLOR;
     pub->dmColor = DMCOLOR_MONOCHROME;
   }
-  pub->dmDuplex = in->dmDuplex == DMDUP_MANUAL ? DMDUP_MANUAL : 0;
+  // A poster is printed on one side, as the pages refuse manual duplex beside it; the two may
+  // have come from different records.
+  pub->dmDuplex = in->dmDuplex == DMDUP_MANUAL && !PrivateOf(pub)->Poster ? DMDUP_MANUAL : 0;
   if (in->dmCollate == DMCOLLATE_FALSE || in->dmCollate == DMCOLLATE_TRUE) {
     pub->dmCollate = in->dmCollate;
     pub->dmFields |= DM_COLLATE;
@@ -124,9 +126,6 @@ BOOL MergeDevmode(DRIVER_DEVMODE* dm, const DEVMODEW* incoming) {
     pub->dmCollate = DMCOLLATE_FALSE;
   }
   pub->dmMediaType = in->dmMediaType;
-  // A poster is printed on one side, as the pages refuse manual duplex beside it; the two may
-  // have come from different records.
-  if (PrivateOf(pub)->Poster && pub->dmDuplex == DMDUP_MANUAL) pub->dmDuplex = 0;
 
   LocalFree(copy);
   return TRUE;

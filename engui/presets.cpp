@@ -28,6 +28,9 @@ WCHAR DeleteText[20];
 WCHAR SaveText[20];
 WCHAR UnnamedMark[30];
 
+// A stored value that can hold a preset: a binary record of the device mode's size.
+BOOL HasPresetShape(DWORD type, DWORD size) { return type == REG_BINARY && size == sizeof(DRIVER_DEVMODE); }
+
 // The printer whose sheets are open, with the full access the store needs; null when it
 // cannot be opened.
 HANDLE OpenPresetPrinter(PUIDATA ui) {
@@ -213,7 +216,7 @@ BOOL LoadPreset(PUIDATA ui, LPCWSTR name) {
   ClosePrinter(printer);
   // Only a whole record of this driver's version is taken, and only as the settings model
   // would take any device mode: merged over the working one and its paper checked.
-  BOOL whole = status == ERROR_SUCCESS && type == REG_BINARY && needed == sizeof(DRIVER_DEVMODE) &&
+  BOOL whole = status == ERROR_SUCCESS && HasPresetShape(type, needed) &&
                stored->dmPublic.dmSize == sizeof(DEVMODEW) && stored->dmPublic.dmDriverExtra == DRIVER_PRIVATE_SIZE &&
                stored->dmPrivate.Signature == DRIVER_SIGNATURE;
   if (whole) {
@@ -280,8 +283,8 @@ int InitPresetList(PUIDATA ui) {
           const PRINTER_ENUM_VALUESW& v = values[i];
           // A name longer than the state holds would be another name once cut, and a value
           // that is no whole record cannot be loaded: both are left out.
-          if (!v.pValueName || lstrlenW(v.pValueName) >= PRESET_NAME_CHARS || v.dwType != REG_BINARY ||
-              v.cbData != sizeof(DRIVER_DEVMODE) || IsFactoryName(v.pValueName) != (pass == 0))
+          if (!v.pValueName || lstrlenW(v.pValueName) >= PRESET_NAME_CHARS || !HasPresetShape(v.dwType, v.cbData) ||
+              IsFactoryName(v.pValueName) != (pass == 0))
             continue;
           lstrcpyW(presets->Names[presets->Count++], v.pValueName);
         }

@@ -176,7 +176,7 @@ BOOL CheckWatermarkText(PUIDATA ui, HWND window, const WATERMARK* item) {
   // watermark take the name of no watermark.
   BOOL lineBreak = FALSE;
   for (int i = 0; i < WATERMARK_CHARS && item->Name[i]; ++i) lineBreak |= item->Name[i] == u'\r' || item->Name[i] == u'\n';
-  if (item->Name[0] && !std::iswspace(static_cast<wint_t>(item->Name[0])) && !lineBreak &&
+  if (!std::iswspace(static_cast<wint_t>(item->Name[0])) && !lineBreak &&
       !NamesNoWatermark(item->Name, UiStateOf(ui)->NoWatermarkName))
     return TRUE;
   ShowResMessageBox(window, UiStateOf(ui)->ResourceModule, EDITOR_CAPTION, EMPTY_TEXT_MESSAGE, MB_ICONWARNING);

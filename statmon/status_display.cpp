@@ -35,16 +35,19 @@ const char* PaperSizeName(DWORD code) {
 
 const char* MediaName(DWORD code) { return code < 8 ? kMedia[code] : "unknown"; }
 
+// The dialog's part under a control, to be painted again: its background shows through there.
+BOOL InvalidateUnder(HWND item) {
+  RECT rc;
+  if (!item || !GetWindowRect(item, &rc)) return FALSE;
+  MapWindowPoints(nullptr, g_Monitor.Dialog, reinterpret_cast<POINT*>(&rc), 2);
+  InvalidateRect(g_Monitor.Dialog, &rc, TRUE);
+  return TRUE;
+}
+
 // Puts a text into a dialog control and repaints that part of the dialog.
 void ShowText(int control, const char* text) {
-  HWND dialog = g_Monitor.Dialog;
-  SetDlgItemTextA(dialog, control, text);
-  HWND item = GetDlgItem(dialog, control);
-  RECT rc;
-  if (item && GetWindowRect(item, &rc)) {
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rc), 2);
-    InvalidateRect(dialog, &rc, TRUE);
-  }
+  SetDlgItemTextA(g_Monitor.Dialog, control, text);
+  InvalidateUnder(GetDlgItem(g_Monitor.Dialog, control));
 }
 
 void ShowIfChanged(int control, const char* text, char* shown, int size) {
@@ -253,11 +256,7 @@ void DrawStepPicture() {
 
 // The dialog's part under a control, repainted: its background shows through there again.
 void RepaintUnder(HWND item) {
-  RECT rc;
-  if (!GetWindowRect(item, &rc)) return;
-  MapWindowPoints(nullptr, g_Monitor.Dialog, reinterpret_cast<POINT*>(&rc), 2);
-  InvalidateRect(g_Monitor.Dialog, &rc, TRUE);
-  UpdateWindow(g_Monitor.Dialog);
+  if (InvalidateUnder(item)) UpdateWindow(g_Monitor.Dialog);
 }
 
 void DrawStatusIcon() {

@@ -81,8 +81,7 @@ bool IniFile::KeyIs(size_t i, std::u16string_view key) const {
 }
 
 std::u16string IniFile::Value(size_t i, size_t limit) const {
-  const IniLine& line = parsed_[i];
-  std::string_view value = Raw(i).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+  std::string_view value = RawValue(i);
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     value = value.substr(1, value.size() - 2);
   // Enough bytes for limit characters and the one after, whatever their width.

@@ -65,6 +65,11 @@ class IniFile {
   // An entry's key, and whether it is this one (compared without case).
   std::u16string Key(size_t i) const;
   bool KeyIs(size_t i, std::u16string_view key) const;
+  // An entry's value as the line holds it, quotes and all.
+  std::string_view RawValue(size_t i) const {
+    const IniLine& line = parsed_[i];
+    return Raw(i).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+  }
   // An entry's value without a matching pair of quotes around it, at most limit characters.
   std::u16string Value(size_t i, size_t limit = std::u16string::npos) const;
 

@@ -295,7 +295,7 @@ ReadResult ReadSection(const WCHAR* section, const WCHAR* fileName) {
     std::u16string entry = file.Key(i);
     if (line.hasEquals) {
       entry += u'=';
-      entry += AnsiToWide(file.Raw(i).substr(line.valueBegin, line.valueEnd - line.valueBegin));
+      entry += AnsiToWide(file.RawValue(i));
     }
     result.items.push_back(std::move(entry));
   }

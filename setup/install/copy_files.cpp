@@ -60,6 +60,20 @@ BOOL CreateFolder(InstallJob& job, const std::string& path) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The names in a folder that match the pattern (the INF folder's OEM copies before and after
+// their registration).
+std::vector<std::string> FolderNames(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return names;
+}
+
 }  // namespace
 
 void ReportStepFailure(InstallJob* job, int textId, const std::string& target, DWORD error) {

@@ -23,8 +23,4 @@ struct InstallUndo {
 // full disk), and empties it. A file a program still has loaded goes at the next restart.
 void UndoInstall(InstallUndo& added);
 
-// The names in a folder that match the pattern (the INF folder's OEM copies before and after
-// their registration).
-std::vector<std::string> FolderNames(const std::string& pattern);
-
 }  // namespace install

@@ -135,6 +135,13 @@ BOOL CreateShortcuts(InstallJob& job) {
   return TRUE;
 }
 
+void DeleteUninstallKey(const std::string& name) {
+  HKEY root = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_WRITE, &root) != ERROR_SUCCESS) return;
+  RegDeleteKeyA(root, name.c_str());
+  RegCloseKey(root);
+}
+
 BOOL WriteUninstallKey(InstallJob& job) {
   HKEY root = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_WRITE, &root) != ERROR_SUCCESS) return FALSE;

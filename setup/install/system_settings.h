@@ -12,6 +12,8 @@ constexpr char kRestartValue[] = "Hadrel RV4400Install";
 
 BOOL CreateShortcuts(InstallJob& job);
 BOOL WriteUninstallKey(InstallJob& job);
+// Removes the uninstall entry of that name (the subkey WriteUninstallKey created).
+void DeleteUninstallKey(const std::string& name);
 enum RunValueMode { kRunDelete = 0, kRunSet = 1, kRunQuery = 2 };
 BOOL InstallRunValue(int mode);
 BOOL DeleteUninstallRunValue();
