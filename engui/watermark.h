@@ -54,6 +54,8 @@ extern WORD LastWatermark;
 
 // TRUE for a name that is empty or blanks only, or the name of item 0 (no watermark).
 BOOL NamesNoWatermark(LPCWSTR name, LPCWSTR noneName);
+// Whether a name holds a line break, which a line of the list file cannot store.
+BOOL HoldsLineBreak(LPCWSTR name);
 
 // The list file's full path; FALSE when the driver folder is unknown.
 BOOL GetWatermarkListPath(LPWSTR path);

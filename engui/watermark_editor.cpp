@@ -174,9 +174,7 @@ int CALLBACK CollectTrueTypeFontsProc(const LOGFONTW* lf, const TEXTMETRICW*, DW
 BOOL CheckWatermarkText(PUIDATA ui, HWND window, const WATERMARK* item) {
   // The name is a line of the list file: a line break cannot be stored in it. Nor can a
   // watermark take the name of no watermark.
-  BOOL lineBreak = FALSE;
-  for (int i = 0; i < WATERMARK_CHARS && item->Name[i]; ++i) lineBreak |= item->Name[i] == u'\r' || item->Name[i] == u'\n';
-  if (!std::iswspace(static_cast<wint_t>(item->Name[0])) && !lineBreak &&
+  if (!std::iswspace(static_cast<wint_t>(item->Name[0])) && !HoldsLineBreak(item->Name) &&
       !NamesNoWatermark(item->Name, UiStateOf(ui)->NoWatermarkName))
     return TRUE;
   ShowResMessageBox(window, UiStateOf(ui)->ResourceModule, EDITOR_CAPTION, EMPTY_TEXT_MESSAGE, MB_ICONWARNING);

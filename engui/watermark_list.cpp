@@ -113,6 +113,12 @@ BOOL NamesNoWatermark(LPCWSTR name, LPCWSTR noneName) {
   return blank || (noneName && lstrcmpW(name, noneName) == 0);
 }
 
+BOOL HoldsLineBreak(LPCWSTR name) {
+  for (int i = 0; i < WATERMARK_CHARS && name[i]; ++i)
+    if (name[i] == u'\r' || name[i] == u'\n') return TRUE;
+  return FALSE;
+}
+
 BOOL GetWatermarkListPath(LPWSTR path) {
   WCHAR folder[MAX_PATH] = {};
   if (!GetDriverDirectory(folder, sizeof folder)) return FALSE;
@@ -217,9 +223,12 @@ void LoadWatermarkList(LPCWSTR noneName) {
     GetPrivateProfileStringW(section, u"Watermark", u"", value, WATERMARK_VALUE_CHARS, file);
     ParseWatermarkFields(value, &item);
     // A name of blanks only, or the name of no watermark, would stand in the list for what it
-    // is not: the item is named after its text, as the editor names it.
-    if (NamesNoWatermark(item.Name, noneName))
-      CopyStringZeroFill(item.Name, NamesNoWatermark(item.Text, noneName) ? u"Watermark" : item.Text, WATERMARK_CHARS);
+    // is not: the item is named after its text, as the editor names it, unless the text could
+    // not be saved as a name either.
+    if (NamesNoWatermark(item.Name, noneName)) {
+      BOOL usable = !NamesNoWatermark(item.Text, noneName) && !HoldsLineBreak(item.Text);
+      CopyStringZeroFill(item.Name, usable ? item.Text : u"Watermark", WATERMARK_CHARS);
+    }
     item.Used = 1;
     WatermarkList[n - 1].Next = n;
   }

@@ -227,13 +227,22 @@ TEST_F(WatermarkListFile, AnItemWithAnEmptyFieldIsWrittenBackUnchanged) {
 // show; "(无)" would stand twice in the list. Such items are named after their text.
 TEST_F(WatermarkListFile, ItemsThatWouldPassForNoWatermarkAreNamedAfterTheirText) {
   const std::string none = winplat::WideToAnsi(u"(无)");
-  WriteListFile("[Watermarks]\r\nNumberOfItems=5\r\n" + ItemSection(1, "   ", "|0|Blank|40|Arial|72|0|0|0|0|3|45") +
+  WriteListFile("[Watermarks]\r\nNumberOfItems=6\r\n" + ItemSection(1, "   ", "|0|Blank|40|Arial|72|0|0|0|0|3|45") +
                 ItemSection(2, none, "|0|Twice|40|Arial|72|0|0|0|0|3|45") + ItemSection(3, "", "|0|   |40|Arial|72|0|0|0|0|3|45") +
-                ItemSection(4, "\"  \"", "|0|Quoted|40|Arial|72|0|0|0|0|3|45"));
+                ItemSection(4, "\"  \"", "|0|Quoted|40|Arial|72|0|0|0|0|3|45") +
+                ItemSection(5, "", "|0|Two%0ALines|40|Arial|72|0|0|0|0|3|45"));
+  const std::vector<std::u16string> expected{u"Blank", u"Twice", u"Watermark", u"Quoted", u"Watermark"};
+  auto names = [&] {
+    std::vector<std::u16string> shown;
+    for (const auto& item : Chain()) shown.push_back(item.Name);
+    return shown;
+  };
   LoadWatermarkList(state_.NoWatermarkName);
-  std::vector<std::u16string> names;
-  for (const auto& item : Chain()) names.push_back(item.Name);
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"Blank", u"Twice", u"Watermark", u"Quoted"}));
+  EXPECT_EQ(names(), expected);
+  // The names given are ones the file can hold: a save keeps every item.
+  SaveWatermarkList();
+  LoadWatermarkList(state_.NoWatermarkName);
+  EXPECT_EQ(names(), expected);
 }
 
 // A section that cannot be written is not counted: the reader never takes what an older save
