@@ -31,6 +31,7 @@ size_t TextEntryChars(WORD capability) {
   switch (capability) {
     case DC_PAPERNAMES:
     case DC_FILEDEPENDENCIES:
+    case DC_MEDIAREADY:
     case DC_MEDIATYPENAMES:
       return 64;
     case DC_BINNAMES:
@@ -99,10 +100,18 @@ int WINAPI DeviceCapabilitiesA(LPCSTR pDevice, LPCSTR pPort, WORD fwCapability, 
     return fwCapability == DC_SIZE && result > kWidening ? result - kWidening : result;
   }
   int count = DeviceCapabilitiesW(device, port, fwCapability, nullptr, dm);
-  if (count <= 0 || !pOutput) return count;
-  std::vector<WCHAR> wide(static_cast<size_t>(count) * chars + 1, 0);
+  if (count < 0 || !pOutput) return count;
+  // Room for one entry even at a count of 0: an empty list may still be written, as one empty
+  // name, and is then written to the caller the same way.
+  std::vector<WCHAR> wide(static_cast<size_t>(std::max(count, 1)) * chars + 1, 0);
+  constexpr WCHAR kUnwritten = 0xFFFF;
+  if (count == 0) wide[0] = kUnwritten;
   int written = DeviceCapabilitiesW(device, port, fwCapability, wide.data(), dm);
-  if (written <= 0) return written;
+  if (written < 0) return written;
+  if (written == 0) {
+    if (wide[0] == 0) pOutput[0] = 0;
+    return 0;
+  }
   written = std::min(written, count);
   for (size_t i = 0; i < static_cast<size_t>(written); ++i) {
     const WCHAR* entry = wide.data() + i * chars;

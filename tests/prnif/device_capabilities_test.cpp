@@ -4,6 +4,7 @@
 
 #include <model_printer.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -174,6 +175,70 @@ TEST_F(DeviceCapabilitiesTest, TheAnsiFormConvertsNamesAndTheRecordSize) {
   DEVMODEA cut = landscape.dm;
   cut.dmSize = 10;
   EXPECT_EQ(DeviceCapabilitiesA("RV4400", "LPT1:", DC_FIELDS, nullptr, &cut), -1);
+}
+
+// Every capability index through both forms: the same count, the same entries (names
+// converted, everything else byte for byte), and nothing written past the entries the count
+// covers. Each buffer has room for twice the entries, so that an overrun lands in the guard.
+TEST_F(DeviceCapabilitiesTest, TheAnsiFormAgreesWithTheWideFormForEveryCapability) {
+  AddCustom(u"Custom 1", 266);
+  struct Entry {
+    WORD capability;
+    size_t bytes;  // of one entry of the wide form; 0: the capability writes nothing
+    bool text;     // names: half the bytes in the ANSI form
+  };
+  const Entry slots[] = {
+      {DC_PAPERS, 2, false},           {DC_PAPERSIZE, 8, false},     {DC_BINS, 2, false},
+      {DC_BINNAMES, 48, true},         {DC_ENUMRESOLUTIONS, 8, false}, {DC_FILEDEPENDENCIES, 128, true},
+      {DC_PAPERNAMES, 128, true},      {DC_PERSONALITY, 64, true},   {DC_MEDIAREADY, 128, true},
+      {DC_NUP, 4, false},              {DC_MEDIATYPENAMES, 128, true}, {DC_MEDIATYPES, 4, false},
+  };
+  constexpr BYTE kGuard = 0xA5;
+  // Bytes from the start up to the last one written.
+  auto extent = [](const std::vector<BYTE>& b) {
+    size_t n = b.size();
+    while (n > 0 && b[n - 1] == kGuard) --n;
+    return n;
+  };
+  for (WORD capability = 0; capability <= 40; ++capability) {
+    SCOPED_TRACE(capability);
+    Entry entry = {capability, 0, false};
+    for (const auto& e : slots)
+      if (e.capability == capability) entry = e;
+    const int wideCount = DeviceCapabilitiesW(u"RV4400", u"LPT1:", capability, nullptr, nullptr);
+    const int ansiCount = DeviceCapabilitiesA("RV4400", "LPT1:", capability, nullptr, nullptr);
+    // The ANSI caller asks for the size of the ANSI record.
+    EXPECT_EQ(ansiCount, capability == DC_SIZE ? wideCount - 64 : wideCount);
+
+    const size_t wideEntry = entry.bytes, ansiEntry = entry.text ? entry.bytes / 2 : entry.bytes;
+    const size_t count = entry.bytes && wideCount > 0 ? static_cast<size_t>(wideCount) : 0;
+    std::vector<BYTE> wide(2 * count * wideEntry + 256, kGuard), ansi(2 * count * ansiEntry + 256, kGuard);
+    const int wideAnswer =
+        DeviceCapabilitiesW(u"RV4400", u"LPT1:", capability, reinterpret_cast<LPWSTR>(wide.data()), nullptr);
+    const int ansiAnswer =
+        DeviceCapabilitiesA("RV4400", "LPT1:", capability, reinterpret_cast<LPSTR>(ansi.data()), nullptr);
+    EXPECT_EQ(wideAnswer, wideCount);
+    EXPECT_EQ(ansiAnswer, ansiCount);
+
+    // Only the entries are written; an empty list of names is one empty string.
+    const size_t emptyList = entry.text && count == 0 ? 1 : 0;
+    EXPECT_LE(extent(wide), std::max(count * wideEntry, emptyList * 2));
+    EXPECT_LE(extent(ansi), std::max(count * ansiEntry, emptyList));
+    EXPECT_EQ(extent(ansi), entry.text ? extent(wide) / 2 : extent(wide));
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      const BYTE* w = wide.data() + i * wideEntry;
+      const BYTE* a = ansi.data() + i * ansiEntry;
+      if (!entry.text) {
+        EXPECT_EQ(std::memcmp(a, w, wideEntry), 0);
+        continue;
+      }
+      const auto* name = reinterpret_cast<const char16_t*>(w);
+      std::u16string wideName(name, std::find(name, name + ansiEntry, u'\0'));
+      std::string ansiName(reinterpret_cast<const char*>(a), strnlen(reinterpret_cast<const char*>(a), ansiEntry));
+      EXPECT_EQ(winplat::AnsiToWide(ansiName), wideName);
+    }
+  }
 }
 
 TEST_F(DeviceCapabilitiesTest, EveryJobIsAccepted) {
