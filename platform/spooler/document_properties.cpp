@@ -14,6 +14,8 @@ LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, 
                                 PDEVMODEW pDevModeInput, DWORD fMode) {
   InterfaceLibrary library(hPrinter, pDeviceName);
   if (!library.Loaded()) return -1;
+  // The input is the caller's only with DM_IN_BUFFER; a library may merge whatever it is handed.
+  if (!(fMode & DM_IN_BUFFER)) pDevModeInput = nullptr;
   if (auto entry = library.Entry<PFN_DrvDocumentProperties>("DrvDocumentProperties"))
     return entry(hWnd, library.Printer(), library.DeviceName(pDeviceName), pDevModeOutput, pDevModeInput, fMode);
   // Without the entry only the size question has an answer: the size of the driver's default.

@@ -7,7 +7,11 @@ namespace winplat::spooler {
 
 InterfaceLibrary::InterfaceLibrary(HANDLE printer, LPWSTR deviceName) : printer_(printer) {
   if (!printer_) {
-    if (!deviceName || !OpenPrinterW(deviceName, &printer_, nullptr)) return;
+    if (!deviceName) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return;
+    }
+    if (!OpenPrinterW(deviceName, &printer_, nullptr)) return;
     owned_ = true;
   }
   auto handle = LookupPrinter(printer_);

@@ -1,3 +1,5 @@
+#include <winplat/text/codepage.h>
+
 #include <cstring>
 
 #include "spooler_fixture.h"
@@ -82,6 +84,72 @@ TEST_F(DocumentPropertiesTest, TheAnsiFormConvertsTheDeviceModesBothWays) {
             -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   ClosePrinter(h);
+}
+
+// The input device mode reaches the library only with DM_IN_BUFFER, in both forms: the
+// library takes any input it is given (copies + 1; 7 without).
+TEST_F(DocumentPropertiesTest, TheInputIsMergedOnlyWithDmInBuffer) {
+  HANDLE h = Open(u"Full", PRINTER_ACCESS_USE);
+  struct Case {
+    DWORD mode;
+    short copies;
+  } cases[] = {
+      {DM_OUT_BUFFER, 7},
+      {DM_OUT_BUFFER | DM_IN_PROMPT, 7},
+      {DM_IN_BUFFER | DM_OUT_BUFFER, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::vector<BYTE> wideIn(kWideSize, 0), wideOut(kWideSize, 0);
+    auto* in = reinterpret_cast<DEVMODEW*>(wideIn.data());
+    in->dmSize = sizeof(DEVMODEW);
+    in->dmDriverExtra = kWideSize - sizeof(DEVMODEW);
+    in->dmCopies = 3;
+    auto* out = reinterpret_cast<DEVMODEW*>(wideOut.data());
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, out, in, c.mode), 1);
+    EXPECT_EQ(out->dmCopies, c.copies) << "wide";
+
+    std::vector<BYTE> ansiIn(kWideSize - 64, 0), ansiOut(kWideSize - 64, 0);
+    auto* inA = reinterpret_cast<DEVMODEA*>(ansiIn.data());
+    inA->dmSize = sizeof(DEVMODEA);
+    inA->dmDriverExtra = in->dmDriverExtra;
+    inA->dmCopies = 3;
+    auto* outA = reinterpret_cast<DEVMODEA*>(ansiOut.data());
+    EXPECT_EQ(DocumentPropertiesA(nullptr, h, nullptr, outA, inA, c.mode), 1);
+    EXPECT_EQ(outA->dmCopies, c.copies) << "ansi";
+  }
+  ClosePrinter(h);
+}
+
+// A call that names no printer it can reach fails with a reason, in both forms.
+TEST_F(DocumentPropertiesTest, AFailureSaysWhy) {
+  HANDLE server = Open(u"", SERVER_ACCESS_ENUMERATE);
+  struct Case {
+    const char* what;
+    HANDLE printer;
+    const char* name;
+    DWORD error;
+  } cases[] = {
+      {"no printer and no name", nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {"a name of no printer", nullptr, "Missing", ERROR_INVALID_PRINTER_NAME},
+      {"the server's handle", server, nullptr, ERROR_INVALID_HANDLE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string wideName = c.name ? winplat::AnsiToWide(c.name) : u"";
+    LPWSTR wide = c.name ? wideName.data() : nullptr;
+    LPSTR ansi = const_cast<LPSTR>(c.name);
+    SetLastError(0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, c.printer, wide, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(GetLastError(), c.error);
+    SetLastError(0);
+    EXPECT_EQ(DocumentPropertiesA(nullptr, c.printer, ansi, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(GetLastError(), c.error);
+    SetLastError(0);
+    EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, c.printer, wide, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  ClosePrinter(server);
 }
 
 TEST_F(DocumentPropertiesTest, ALibraryWithoutTheEntriesOnlyTellsTheSize) {

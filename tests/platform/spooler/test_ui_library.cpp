@@ -23,8 +23,9 @@ UIAPI BOOL WINAPI DrvConvertDevMode(LPWSTR, PDEVMODEW, PDEVMODEW pdmOut, PLONG p
 }
 
 #ifdef TEST_UI_PROPERTY_ENTRIES
-// Answers with what it was given, so that a test can see the spooler passed it on: the
-// device name in the output, the input's copies plus one (7 without input).
+// Answers with what it was given, so that a test can see what the spooler passed on: the
+// device name in the output, the input's copies plus one (7 without input). Like a driver
+// that trusts its caller, it takes any input it gets, whatever fMode says.
 UIAPI LONG WINAPI DrvDocumentProperties(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pdmOutput,
                                         PDEVMODEW pdmInput, DWORD fMode) {
   DWORD needed = 0;
@@ -35,7 +36,7 @@ UIAPI LONG WINAPI DrvDocumentProperties(HWND, HANDLE hPrinter, LPWSTR pDeviceNam
   pdmOutput->dmSize = sizeof(DEVMODEW);
   pdmOutput->dmDriverExtra = kExtra;
   for (int i = 0; i < 31 && pDeviceName && pDeviceName[i]; ++i) pdmOutput->dmDeviceName[i] = pDeviceName[i];
-  pdmOutput->dmCopies = static_cast<short>(pdmInput && (fMode & DM_IN_BUFFER) ? pdmInput->dmCopies + 1 : 7);
+  pdmOutput->dmCopies = static_cast<short>(pdmInput ? pdmInput->dmCopies + 1 : 7);
   std::memset(reinterpret_cast<BYTE*>(pdmOutput) + sizeof(DEVMODEW), 0xAB, kExtra);
   return 1;  // IDOK
 }
