@@ -120,6 +120,20 @@ DWORD DriverFixedSize(DWORD level) {
 }  // namespace
 }  // namespace winplat::spooler
 
+namespace winplat::spooler {
+
+std::optional<std::vector<std::u16string>> DriverFilePaths(std::u16string_view name) {
+  auto record = ReadDriver(CurrentEnvironment(), name);
+  if (!record) return std::nullopt;
+  std::vector<std::u16string> paths;
+  for (const auto* leaf : {&record->driver, &record->data, &record->config, &record->help})
+    if (!leaf->empty()) paths.push_back(FullPath(*record, *leaf));
+  for (const auto& leaf : record->dependents) paths.push_back(FullPath(*record, leaf));
+  return paths;
+}
+
+}  // namespace winplat::spooler
+
 using namespace winplat::spooler;
 using winplat::WideView;
 

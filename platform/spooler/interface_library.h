@@ -37,5 +37,8 @@ class InterfaceLibrary {
 // given with a printer's record that has none stored; empty when the library is missing,
 // lacks the entry or gives nothing sound. The caller's last error is kept.
 std::vector<BYTE> DriverDefaultDevmode(HANDLE printer, const std::u16string& name);
+// The same, kept per printer while its driver and the driver's files are unchanged
+// (driver_default_cache.cpp).
+std::vector<BYTE> KeptDriverDefaultDevmode(HANDLE printer, const std::u16string& name, const std::u16string& driver);
 
 }  // namespace winplat::spooler

@@ -169,7 +169,7 @@ bool ValidDevmodeArgument(const PRINTER_INFO_2W* info) { return !info->pDevMode 
 // `printer` is a handle to it if the caller has one.
 void FillLevel2(PrinterRecord& r, HANDLE printer) {
   r.jobs = QueuedJobCount(r.name);
-  if (r.devmode.empty()) r.devmode = DriverDefaultDevmode(printer, r.name);
+  if (r.devmode.empty()) r.devmode = KeptDriverDefaultDevmode(printer, r.name, r.driver.value_or(u""));
 }
 
 // Packs one printer into a record of the given level; returns the bytes it needs.

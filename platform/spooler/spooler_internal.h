@@ -293,6 +293,9 @@ bool DriverExists(std::u16string_view name);
 // Whether the driver talks to its printer through a language monitor, which makes the
 // printer's queue bidirectional.
 bool DriverNamesLanguageMonitor(std::u16string_view name);
+// The Windows paths of every file of the named driver of this machine's environment (driver,
+// data, configuration, help and dependent files); nullopt for a driver that is not there.
+std::optional<std::vector<std::u16string>> DriverFilePaths(std::u16string_view name);
 
 // A wide string of a record laid out again in the machine's ANSI code page (null stays null).
 inline LPSTR Narrow(RecordPacker& pack, LPCWSTR text) { return text ? pack.Ansi(WideView(text)) : nullptr; }

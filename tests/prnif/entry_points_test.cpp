@@ -1,8 +1,14 @@
 // The printer interface library's non-UI entries: document properties by fMode, device-mode
 // conversion, printer upgrade and printer events, and the device settings in printer data.
+#include <winplat/machine/paths.h>
 #include <winplat/modules/module_testing.h>
 #include <winplat/process/security_testing.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <tuple>
 
 #include "interface_fixture.h"
@@ -197,6 +203,95 @@ TEST_F(EntryPoints, PrinterRecordCarriesTheDriversDefaultUntilOneIsStored) {
     const DEVMODEA* dm = reinterpret_cast<PRINTER_INFO_2A*>(a.data())->pDevMode;
     ASSERT_TRUE(dm);
     EXPECT_EQ(dm->dmCopies, 9);
+  }
+}
+
+// Polling the record does not load the driver's libraries again while the driver and its
+// files are unchanged: with the interface library made unloadable the record still carries
+// the default. A change of the printer's driver or of a driver file has the driver asked again.
+TEST_F(EntryPoints, PrinterRecordKeepsTheDriversDefaultWhileTheDriverIsUnchanged) {
+  const std::u16string folder = u"C:\\WINDOWS\\system32\\spool\\DRIVERS\\W32X86\\3\\";
+  auto host = [&](const char16_t* leaf) { return winplat::ResolveWinPath(folder + leaf)->host; };
+  auto wideRecord = [&] {
+    DWORD needed = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    EXPECT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed)) << GetLastError();
+    return buffer;
+  };
+  auto devmodeOf = [](const PRINTER_INFO_2W* info) {
+    const auto* dm = reinterpret_cast<const BYTE*>(info->pDevMode);
+    return dm ? std::vector<BYTE>(dm, dm + info->pDevMode->dmSize + info->pDevMode->dmDriverExtra) : std::vector<BYTE>();
+  };
+  auto polled = [&] {
+    auto record = wideRecord();
+    return devmodeOf(reinterpret_cast<PRINTER_INFO_2W*>(record.data()));
+  };
+  auto enumerated = [&] {
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count));
+    EXPECT_EQ(count, 1u);
+    return devmodeOf(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data()));
+  };
+  // A file changed just now is not trusted until its stamp is old enough to tell a change.
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+  auto unloadable = [](bool missing) { winplat::test::SetModuleMissing(u"RV442pi.dll", missing); };
+
+  settle();
+  const std::vector<BYTE> first = polled();
+  ASSERT_EQ(first.size(), size_t(DRIVER_DEVMODE_SIZE));
+  unloadable(true);
+  EXPECT_EQ(polled(), first);
+  EXPECT_EQ(enumerated(), first);
+  unloadable(false);
+
+  std::u16string copyName = u"Hadrel RV4400 Copy", driverPath = folder + u"RV442dr.dll",
+                 dataPath = folder + u"RV442.dat", configPath = folder + u"RV442pi.dll";
+  auto rewrite = [&](const char16_t* leaf) {
+    std::ifstream in(host(leaf), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(host(leaf), std::ios::binary | std::ios::trunc) << bytes;  // same bytes, in place
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    const char16_t* deviceName;  // the default's device name afterwards (the driver's name)
+  } changes[] = {
+      {"the interface library replaced",
+       [&] {
+         std::filesystem::copy_file(host(u"RV442pi.dll"), host(u"RV442pi.dll").string() + ".new");
+         std::filesystem::rename(host(u"RV442pi.dll").string() + ".new", host(u"RV442pi.dll"));
+       },
+       rvinstall::kModelName},
+      {"the data file rewritten in place", [&] { rewrite(u"RV442.dat"); }, rvinstall::kModelName},
+      {"a dependent file rewritten in place", [&] { rewrite(u"RV44xWM.dat"); }, rvinstall::kModelName},
+      {"the printer given another driver of the same files",
+       [&] {
+         DRIVER_INFO_2W copy = {3, copyName.data(), nullptr, driverPath.data(), dataPath.data(), configPath.data()};
+         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&copy))) << GetLastError();
+         auto record = wideRecord();
+         auto* info = reinterpret_cast<PRINTER_INFO_2W*>(record.data());
+         info->pDriverName = copyName.data();
+         info->pDevMode = nullptr;  // none stored still
+         ASSERT_TRUE(SetPrinterW(printer_, 2, record.data(), 0)) << GetLastError();
+       },
+       copyName.c_str()},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    unloadable(true);
+    c.apply();
+    EXPECT_TRUE(polled().empty());  // asked again, and the library could not be loaded
+    unloadable(false);
+    settle();
+    const std::vector<BYTE> now = polled();
+    ASSERT_EQ(now.size(), size_t(DRIVER_DEVMODE_SIZE));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const DEVMODEW*>(now.data())->dmDeviceName), c.deviceName);
+    unloadable(true);
+    EXPECT_EQ(polled(), now);  // kept again
+    unloadable(false);
   }
 }
 
