@@ -55,6 +55,7 @@ struct Job {
   DWORD status = 0;
   DWORD pages = 0;
   bool ended = false;  // the application has finished the document
+  bool incomplete = false;  // the document did not reach the spooler whole: never delivered
   uint64_t submitted = 0;
   std::u16string reason;  // why a job with JOB_STATUS_ERROR is held
 };
@@ -74,7 +75,7 @@ DWORD SaveJob(const Job& job, bool spare = false) {
   out << "id=" << job.id << "\nprinter=" << Field(job.printer) << "\ndocument=" << Field(job.document)
       << "\ndatatype=" << Field(job.datatype) << "\nuser=" << Field(job.user) << "\nstatus=" << job.status
       << "\npages=" << job.pages << "\nended=" << job.ended << "\nsubmitted=" << job.submitted
-      << "\nreason=" << Field(job.reason) << "\n";
+      << "\nreason=" << Field(job.reason) << "\nincomplete=" << job.incomplete << "\n";
   DWORD error = spare ? SwapFileWithBytes(RecordFile(job.id), SpareRecordFile(job.id), out.str())
                       : ReplaceFileWithBytes(RecordFile(job.id), out.str());
   // On a full disk the record is still updated where it lies: a held job must show why.
@@ -107,6 +108,8 @@ std::optional<Job> LoadJob(const std::filesystem::path& file) {
   job.ended = num("ended") != 0;
   job.submitted = num("submitted");
   job.reason = FromUtf8(values["reason"]);
+  // Records written before the flag was kept say so in their reason alone.
+  job.incomplete = num("incomplete") != 0 || values["reason"].rfind("incomplete:", 0) == 0;
   return job;
 }
 
@@ -236,7 +239,7 @@ void RemoveRecord(DWORD id) {
 // stays queued with JOB_STATUS_ERROR and the reason; its spool file is kept. ERROR_SUCCESS,
 // or why the job is held.
 DWORD DeliverIfReady(Job& job) {
-  if (!job.ended || (job.status & JOB_STATUS_PAUSED) ||
+  if (!job.ended || job.incomplete || (job.status & JOB_STATUS_PAUSED) ||
       (DwordValue(PrinterKey(job.printer), u"Status") & PRINTER_STATUS_PAUSED))
     return SaveJob(job);
   auto port = StringValue(PrinterKey(job.printer), u"Port").value_or(u"NUL");
@@ -486,8 +489,9 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   if (job->status & JOB_STATUS_DELETING) {
     RemoveJob(job->id);
   } else if (lost) {
-    // Held with what it has: a restart sends it as it is, a deletion drops it.
+    // Held with what it has, never to be delivered: a deletion drops it.
     job->ended = true;
+    job->incomplete = true;
     job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
     job->reason = u"incomplete: the document could not be spooled whole (" + ErrorText(lost) + u")";
     SaveJob(*job);
@@ -597,7 +601,12 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       job->status &= ~JOB_STATUS_PAUSED;
       break;
     case JOB_CONTROL_RESTART:
-      // Tries a held job's delivery again.
+      // Tries a held job's delivery again; a document that never reached the spooler whole
+      // would print cut short.
+      if (job->incomplete) {
+        SetLastError(ERROR_INVALID_PRINTER_STATE);
+        return FALSE;
+      }
       job->status &= ~JOB_STATUS_ERROR;
       job->reason.clear();
       break;

@@ -310,4 +310,28 @@ TEST_F(FaultsTest, UnreadableInputIsRefusedWithoutLeavingSpoolFiles) {
   std::filesystem::remove_all(folder);
 }
 
+// A job held because the disk filled while it spooled is not whole: a restart is refused, sends
+// nothing and keeps it held; a deletion drops it with its files.
+TEST_F(FaultsTest, AJobHeldIncompleteIsNotRestartedCutShort) {
+  size_t job = PrintOnce();
+  auto earlier = PortFiles();
+  ExpectFailedPrint(Rvprint({"--printer", "RV4400"}, {"RV_DISK_BUDGET=" + std::to_string(job / 2)}), earlier);
+  auto queued = Queue();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_NE(queued[0].reason.find("incomplete"), std::string::npos) << queued[0].reason;
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer, nullptr));
+  EXPECT_FALSE(SetJobW(printer, queued[0].id, 0, nullptr, JOB_CONTROL_RESTART));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+  EXPECT_TRUE(PortFiles() == earlier) << "a part of the job reached the port";
+  auto after = Queue();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].reason, queued[0].reason);
+  EXPECT_TRUE(after[0].status & JOB_STATUS_ERROR);
+  EXPECT_TRUE(SetJobW(printer, queued[0].id, 0, nullptr, JOB_CONTROL_DELETE));
+  ClosePrinter(printer);
+  EXPECT_TRUE(Queue().empty());
+  EXPECT_TRUE(SpoolFiles().empty());
+}
+
 }  // namespace

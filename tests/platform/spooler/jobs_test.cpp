@@ -2,6 +2,7 @@
 #include <winplat/machine/machine.h>
 #include <winplat/machine/paths.h>
 #include <winplat/machine/registry_store.h>
+#include <winplat/spooler/spooler_jobs.h>
 #include <winplat/spooler/spooler_testing.h>
 #include <winplat/text/text.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -76,6 +78,12 @@ class JobsTest : public rvtest::MachineTest {
   static std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Drops the lines of a job's record that start with `key=`, and adds `line` when not empty.
+  static void EditRecord(DWORD id, const std::string& key, const std::string& line = "") {
+    auto record = SpoolFolder() / JobFiles(id)[0];
+    std::string text = std::regex_replace(Read(record), std::regex("(^|\n)" + key + "=[^\n]*"), "");
+    Write(record, line.empty() ? text : text + line + "\n");
   }
   HANDLE printer_ = nullptr;
 };
@@ -406,6 +414,61 @@ TEST_F(JobsTest, ADocumentThatCannotBeSpooledIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
   std::filesystem::remove(folder);
   EXPECT_NE(Start(u"Somewhere"), 0u);
+}
+
+// A document that did not reach the spooler whole is held with its reason and never sent cut
+// short: not by a restart, a resume of the job or of its printer, nor from a record kept before
+// the job said so in more than its reason. A deletion drops it.
+TEST_F(JobsTest, AnIncompleteDocumentIsHeldAndNeverDelivered) {
+  PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE admin = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &admin, &all));
+  DWORD id = Start(u"Half");
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("half"), 4, &written));
+  winplat::spooler::MarkJobIncomplete(printer_, ERROR_DISK_FULL);
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  auto restart = [&] { return SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESTART); };
+  struct Attempt {
+    const char* name;
+    std::function<BOOL()> run;
+    BOOL result;
+  } attempts[] = {
+      {"restart", restart, FALSE},
+      {"resume", [&] { return SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESUME); }, TRUE},
+      {"printer paused and resumed",
+       [&] {
+         return SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_PAUSE) &&
+                SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_RESUME);
+       },
+       TRUE},
+      {"restart from an older record",
+       [&] {
+         EditRecord(id, "incomplete");
+         return restart();
+       },
+       FALSE},
+  };
+  std::vector<BYTE> storage;
+  for (const auto& a : attempts) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(a.run(), a.result);
+    if (!a.result) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+    }
+    auto jobs = Jobs(storage);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].Status & JOB_STATUS_ERROR);
+    ASSERT_NE(jobs[0].pStatus, nullptr);
+    EXPECT_NE(winplat::ToUtf8(jobs[0].pStatus).find("incomplete"), std::string::npos);
+    EXPECT_TRUE(winplat::spooler::PortOutput(u"LPT1:").empty());
+    EXPECT_EQ(SpooledFiles(), JobFiles(id));
+  }
+  EXPECT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_TRUE(Jobs(storage).empty());
+  EXPECT_TRUE(SpooledFiles().empty());
+  ClosePrinter(admin);
 }
 
 }  // namespace
