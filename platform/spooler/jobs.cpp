@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "../kernel/files/file_tables.h"
 #include "spooler_internal.h"
 
 namespace winplat::spooler {
@@ -58,6 +59,9 @@ struct Job {
   bool incomplete = false;  // the document did not reach the spooler whole: never delivered
   uint64_t submitted = 0;
   std::u16string reason;  // why a job with JOB_STATUS_ERROR is held
+  files::Owner writer;    // the process spooling the document
+  // Not ended and its writer is gone: no EndDoc will ever come. Not stored, seen on loading.
+  bool aborted = false;
 };
 
 // One line of the record: a line break in a name would start another field.
@@ -71,11 +75,15 @@ std::string Field(const std::u16string& text) {
 // ERROR_SUCCESS or why the record could not be written; the old record then stays. Under the
 // queue lock; `spare` for the writes of a spooling document (ended by EndSpooling).
 DWORD SaveJob(const Job& job, bool spare = false) {
+  // The writer in fixed widths: a record's size does not tell which process wrote it.
+  char writer[48];
+  std::snprintf(writer, sizeof writer, "%010d %020llu", job.writer.pid,
+                static_cast<unsigned long long>(job.writer.start));
   std::ostringstream out;
   out << "id=" << job.id << "\nprinter=" << Field(job.printer) << "\ndocument=" << Field(job.document)
       << "\ndatatype=" << Field(job.datatype) << "\nuser=" << Field(job.user) << "\nstatus=" << job.status
       << "\npages=" << job.pages << "\nended=" << job.ended << "\nsubmitted=" << job.submitted
-      << "\nreason=" << Field(job.reason) << "\nincomplete=" << job.incomplete << "\n";
+      << "\nreason=" << Field(job.reason) << "\nincomplete=" << job.incomplete << "\nwriter=" << writer << "\n";
   DWORD error = spare ? SwapFileWithBytes(RecordFile(job.id), SpareRecordFile(job.id), out.str())
                       : ReplaceFileWithBytes(RecordFile(job.id), out.str());
   // On a full disk the record is still updated where it lies: a held job must show why.
@@ -110,6 +118,13 @@ std::optional<Job> LoadJob(const std::filesystem::path& file) {
   job.reason = FromUtf8(values["reason"]);
   // Records written before the flag was kept say so in their reason alone.
   job.incomplete = num("incomplete") != 0 || values["reason"].rfind("incomplete:", 0) == 0;
+  std::istringstream writer(values["writer"]);
+  writer >> job.writer.pid >> job.writer.start;
+  if (!job.ended && !files::Alive(job.writer)) {
+    job.aborted = job.incomplete = true;
+    job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
+    job.reason = u"incomplete: the application ended before the document did";
+  }
   return job;
 }
 
@@ -127,13 +142,22 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
 
 namespace {
 
+void RemoveJob(DWORD id);
+
+// Under the queue lock.
 std::vector<Job> QueuedJobs(const std::u16string& printer) {
   std::vector<Job> jobs;
   std::error_code ec;
   for (auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) {
     if (entry.path().extension() != ".SHD") continue;
     auto job = LoadJob(entry.path());
-    if (job && EqualsNoCase(job->printer, printer)) jobs.push_back(*job);
+    if (!job || !EqualsNoCase(job->printer, printer)) continue;
+    // Its deletion waited for a writer that is gone.
+    if (job->aborted && (job->status & JOB_STATUS_DELETING)) {
+      RemoveJob(job->id);
+      continue;
+    }
+    jobs.push_back(*job);
   }
   std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.id < b.id; });
   return jobs;
@@ -263,10 +287,10 @@ void RemoveJob(DWORD id) {
   RemoveRecord(id);
 }
 
-// Drops a finished job; one still being spooled is marked so that the writer's next call
-// fails and its EndDoc drops it. Under the queue lock.
+// Drops a finished or aborted job; one still being spooled is marked so that the writer's
+// next call fails and its EndDoc drops it. Under the queue lock.
 void CancelJob(Job& job) {
-  if (job.ended) {
+  if (job.ended || job.aborted) {
     RemoveJob(job.id);
     return;
   }
@@ -332,6 +356,26 @@ void DeliverHeldJobs(const std::u16string& printer) {
   FinishPendingDeletion(printer);
 }
 
+void DropAbortedJobs() {
+  SpoolerLock lock;
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) files.push_back(entry.path());
+  for (auto& file : files) {
+    if (file.extension() == ".SHD") {
+      if (auto job = LoadJob(file); job && job->aborted) RemoveJob(job->id);
+      continue;
+    }
+    // Data and spare records of a job without a record: a writer killed while its job began.
+    auto stem = file.filename().string();
+    stem = stem.substr(0, stem.find('.'));
+    if (stem.size() < 5 || stem.size() > 9 || stem.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!std::filesystem::exists(RecordFile(static_cast<DWORD>(std::stoul(stem))), ec))
+      std::filesystem::remove(file, ec);
+  }
+  for (auto& name : PrinterNames()) FinishPendingDeletion(name);
+}
+
 DWORD QueuedJobCount(const std::u16string& printer) {
   SpoolerLock lock;
   return static_cast<DWORD>(QueuedJobs(printer).size());
@@ -393,6 +437,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     job.document = info && info->pDocName ? std::u16string(winplat::WideView(info->pDocName)) : u"";
     job.datatype = info && info->pDatatype ? std::u16string(winplat::WideView(info->pDatatype)) : u"RAW";
     job.user = winplat::Machine().userName;
+    job.writer = winplat::files::Self();
     job.status = JOB_STATUS_SPOOLING;
     job.submitted = static_cast<uint64_t>(std::time(nullptr));
     DWORD error = job.id ? winplat::ReplaceFileWithBytes(DataFile(job.id), "") : ERROR_NOT_ENOUGH_MEMORY;

@@ -471,4 +471,62 @@ TEST_F(JobsTest, AnIncompleteDocumentIsHeldAndNeverDelivered) {
   ClosePrinter(admin);
 }
 
+// A job whose writing process is gone before its document ended is aborted: held with the
+// reason, never sent; deleted at once, also when the deletion came before the writer died;
+// and the spooler's start removes it with its files, and the data of a job whose record was
+// never written.
+TEST_F(JobsTest, AJobWhoseWriterIsGoneIsAbortedAndTheSpoolersStartRemovesIt) {
+  SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE spooler = OpenServiceW(scm, u"Spooler", SERVICE_ALL_ACCESS);
+  ASSERT_NE(spooler, nullptr);
+  char orphan[16];
+  std::snprintf(orphan, sizeof orphan, "%05u.SPL", 77u);
+  struct Case {
+    const char* name;
+    bool deletedFirst;  // while the writer still ran
+    std::function<BOOL(HANDLE printer, DWORD id)> drop;
+  } cases[] = {
+      {"deleted", false, [](HANDLE printer, DWORD id) { return SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE); }},
+      {"deleted before the writer died", true, [](HANDLE, DWORD) { return TRUE; }},
+      {"the spooler restarted", false,
+       [&](HANDLE, DWORD) {
+         Write(SpoolFolder() / orphan, "data of a job that never got its record");
+         SERVICE_STATUS status{};
+         return ControlService(spooler, SERVICE_CONTROL_STOP, &status) && StartServiceW(spooler, 0, nullptr);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &writer, nullptr));
+    DOC_INFO_1W doc = {const_cast<LPWSTR>(u"Killed"), nullptr, nullptr};
+    DWORD id = StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(writer, const_cast<char*>("part"), 4, &written));
+    if (c.deletedFirst) {
+      ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_DELETE));
+    }
+    EditRecord(id, "writer", "writer=2147483647 1");  // a process that is not running
+    std::vector<BYTE> storage;
+    if (!c.deletedFirst) {
+      auto jobs = Jobs(storage);
+      ASSERT_EQ(jobs.size(), 1u);
+      EXPECT_EQ(jobs[0].Status & (JOB_STATUS_ERROR | JOB_STATUS_SPOOLING), static_cast<DWORD>(JOB_STATUS_ERROR));
+      ASSERT_NE(jobs[0].pStatus, nullptr);
+      EXPECT_NE(winplat::ToUtf8(jobs[0].pStatus).find("the application ended"), std::string::npos);
+      EXPECT_FALSE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESTART));
+      EXPECT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESUME));
+      EXPECT_TRUE(winplat::spooler::PortOutput(u"LPT1:").empty());
+      EXPECT_TRUE(c.drop(printer_, id)) << GetLastError();
+    }
+    EXPECT_TRUE(Jobs(storage).empty());
+    EXPECT_TRUE(SpooledFiles().empty());
+    EXPECT_TRUE(winplat::spooler::PortOutput(u"LPT1:").empty());
+    ClosePrinter(writer);
+  }
+  CloseServiceHandle(spooler);
+  CloseServiceHandle(scm);
+}
+
 }  // namespace
