@@ -163,7 +163,9 @@ std::vector<Job> QueuedJobs(const std::u16string& printer) {
   return jobs;
 }
 
-constexpr DWORD kLastJobId = 9999;
+// Ids go on as Windows' do: a port keeps every job's output under its id, and four digits
+// would run out. Nine are what the file-name scans read back.
+constexpr DWORD kLastJobId = 999999999;
 
 // The folder name of a port: what a folder name cannot hold becomes '_', and a name too long
 // for one folder is cut and told apart by a hash of the whole name.

@@ -529,4 +529,22 @@ TEST_F(JobsTest, AJobWhoseWriterIsGoneIsAbortedAndTheSpoolersStartRemovesIt) {
   CloseServiceHandle(scm);
 }
 
+// Ids go on past 9999: a port that keeps that many jobs' output still takes the next job.
+TEST_F(JobsTest, APortHoldingTenThousandJobsTakesTheNext) {
+  const auto folder = winplat::Machine().PortsDir() / "LPT1";
+  std::filesystem::create_directories(folder);
+  for (int id = 1; id <= 9999; ++id) std::ofstream(folder / (std::to_string(id) + ".prn"));
+  Write(winplat::Machine().RunDir() / "next-job-id", "1\n");  // come round to the first
+  DWORD id = Start(u"Next");
+  ASSERT_NE(id, 0u) << GetLastError();
+  EXPECT_EQ(id, 10000u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("next"), 4, &written));
+  ASSERT_TRUE(EndDocPrinter(printer_)) << GetLastError();
+  auto out = winplat::spooler::PortOutput(u"LPT1:");
+  ASSERT_EQ(out.size(), 10000u);
+  EXPECT_EQ(out.back().filename().string(), "10000.prn");
+  EXPECT_EQ(Read(out.back()), "next");
+}
+
 }  // namespace
