@@ -6,6 +6,7 @@
 #include <winplat/machine/handles.h>
 #include <winplat/machine/machine.h>
 #include <winplat/machine/registry_store.h>
+#include <winplat/spooler/spooler_start.h>
 #include <winplat/text/text.h>
 
 #include <cstring>
@@ -432,6 +433,7 @@ static BOOL StartServiceImpl(SC_HANDLE hService) {
     SetLastError(ERROR_SERVICE_REQUEST_TIMEOUT);
     return FALSE;
   }
+  if (winplat::EqualsNoCase(service->name, u"Spooler")) winplat::spooler::DropAbortedJobs();
   return TRUE;
 }
 

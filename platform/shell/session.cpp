@@ -7,6 +7,7 @@
 #include <winplat/machine/registry_store.h>
 #include <winplat/shell/shell_services.h>
 #include <winplat/shell/shell_session.h>
+#include <winplat/spooler/spooler_start.h>
 #include <winplat/text/text.h>
 
 #include <vector>
@@ -67,6 +68,7 @@ int RunKey(reg::Hive hive, std::u16string_view key, bool once, std::ostream* log
 
 void Boot(std::ostream* log) {
   services::StartServicesAtBoot(log);
+  if (services::SpoolerAvailable()) spooler::DropAbortedJobs();
   network::DropTemporaryConnections();
   ClearShutdownRequest();
 }

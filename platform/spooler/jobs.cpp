@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "../kernel/files/file_tables.h"
 #include "spooler_internal.h"
 
 namespace winplat::spooler {
@@ -55,8 +56,12 @@ struct Job {
   DWORD status = 0;
   DWORD pages = 0;
   bool ended = false;  // the application has finished the document
+  bool incomplete = false;  // the document did not reach the spooler whole: never delivered
   uint64_t submitted = 0;
   std::u16string reason;  // why a job with JOB_STATUS_ERROR is held
+  files::Owner writer;    // the process spooling the document
+  // Not ended and its writer is gone: no EndDoc will ever come. Not stored, seen on loading.
+  bool aborted = false;
 };
 
 // One line of the record: a line break in a name would start another field.
@@ -70,11 +75,15 @@ std::string Field(const std::u16string& text) {
 // ERROR_SUCCESS or why the record could not be written; the old record then stays. Under the
 // queue lock; `spare` for the writes of a spooling document (ended by EndSpooling).
 DWORD SaveJob(const Job& job, bool spare = false) {
+  // The writer in fixed widths: a record's size does not tell which process wrote it.
+  char writer[48];
+  std::snprintf(writer, sizeof writer, "%010d %020llu", job.writer.pid,
+                static_cast<unsigned long long>(job.writer.start));
   std::ostringstream out;
   out << "id=" << job.id << "\nprinter=" << Field(job.printer) << "\ndocument=" << Field(job.document)
       << "\ndatatype=" << Field(job.datatype) << "\nuser=" << Field(job.user) << "\nstatus=" << job.status
       << "\npages=" << job.pages << "\nended=" << job.ended << "\nsubmitted=" << job.submitted
-      << "\nreason=" << Field(job.reason) << "\n";
+      << "\nreason=" << Field(job.reason) << "\nincomplete=" << job.incomplete << "\nwriter=" << writer << "\n";
   DWORD error = spare ? SwapFileWithBytes(RecordFile(job.id), SpareRecordFile(job.id), out.str())
                       : ReplaceFileWithBytes(RecordFile(job.id), out.str());
   // On a full disk the record is still updated where it lies: a held job must show why.
@@ -107,6 +116,15 @@ std::optional<Job> LoadJob(const std::filesystem::path& file) {
   job.ended = num("ended") != 0;
   job.submitted = num("submitted");
   job.reason = FromUtf8(values["reason"]);
+  // Records written before the flag was kept say so in their reason alone.
+  job.incomplete = num("incomplete") != 0 || values["reason"].rfind("incomplete:", 0) == 0;
+  std::istringstream writer(values["writer"]);
+  writer >> job.writer.pid >> job.writer.start;
+  if (!job.ended && !files::Alive(job.writer)) {
+    job.aborted = job.incomplete = true;
+    job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
+    job.reason = u"incomplete: the application ended before the document did";
+  }
   return job;
 }
 
@@ -124,19 +142,30 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
 
 namespace {
 
+void RemoveJob(DWORD id);
+
+// Under the queue lock.
 std::vector<Job> QueuedJobs(const std::u16string& printer) {
   std::vector<Job> jobs;
   std::error_code ec;
   for (auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) {
     if (entry.path().extension() != ".SHD") continue;
     auto job = LoadJob(entry.path());
-    if (job && EqualsNoCase(job->printer, printer)) jobs.push_back(*job);
+    if (!job || !EqualsNoCase(job->printer, printer)) continue;
+    // Its deletion waited for a writer that is gone.
+    if (job->aborted && (job->status & JOB_STATUS_DELETING)) {
+      RemoveJob(job->id);
+      continue;
+    }
+    jobs.push_back(*job);
   }
   std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.id < b.id; });
   return jobs;
 }
 
-constexpr DWORD kLastJobId = 9999;
+// Ids go on as Windows' do: a port keeps every job's output under its id, and four digits
+// would run out. Nine are what the file-name scans read back.
+constexpr DWORD kLastJobId = 999999999;
 
 // The folder name of a port: what a folder name cannot hold becomes '_', and a name too long
 // for one folder is cut and told apart by a hash of the whole name.
@@ -236,7 +265,7 @@ void RemoveRecord(DWORD id) {
 // stays queued with JOB_STATUS_ERROR and the reason; its spool file is kept. ERROR_SUCCESS,
 // or why the job is held.
 DWORD DeliverIfReady(Job& job) {
-  if (!job.ended || (job.status & JOB_STATUS_PAUSED) ||
+  if (!job.ended || job.incomplete || (job.status & JOB_STATUS_PAUSED) ||
       (DwordValue(PrinterKey(job.printer), u"Status") & PRINTER_STATUS_PAUSED))
     return SaveJob(job);
   auto port = StringValue(PrinterKey(job.printer), u"Port").value_or(u"NUL");
@@ -260,10 +289,10 @@ void RemoveJob(DWORD id) {
   RemoveRecord(id);
 }
 
-// Drops a finished job; one still being spooled is marked so that the writer's next call
-// fails and its EndDoc drops it. Under the queue lock.
+// Drops a finished or aborted job; one still being spooled is marked so that the writer's
+// next call fails and its EndDoc drops it. Under the queue lock.
 void CancelJob(Job& job) {
-  if (job.ended) {
+  if (job.ended || job.aborted) {
     RemoveJob(job.id);
     return;
   }
@@ -329,6 +358,26 @@ void DeliverHeldJobs(const std::u16string& printer) {
   FinishPendingDeletion(printer);
 }
 
+void DropAbortedJobs() {
+  SpoolerLock lock;
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) files.push_back(entry.path());
+  for (auto& file : files) {
+    if (file.extension() == ".SHD") {
+      if (auto job = LoadJob(file); job && job->aborted) RemoveJob(job->id);
+      continue;
+    }
+    // Data and spare records of a job without a record: a writer killed while its job began.
+    auto stem = file.filename().string();
+    stem = stem.substr(0, stem.find('.'));
+    if (stem.size() < 5 || stem.size() > 9 || stem.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!std::filesystem::exists(RecordFile(static_cast<DWORD>(std::stoul(stem))), ec))
+      std::filesystem::remove(file, ec);
+  }
+  for (auto& name : PrinterNames()) FinishPendingDeletion(name);
+}
+
 DWORD QueuedJobCount(const std::u16string& printer) {
   SpoolerLock lock;
   return static_cast<DWORD>(QueuedJobs(printer).size());
@@ -390,6 +439,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     job.document = info && info->pDocName ? std::u16string(winplat::WideView(info->pDocName)) : u"";
     job.datatype = info && info->pDatatype ? std::u16string(winplat::WideView(info->pDatatype)) : u"RAW";
     job.user = winplat::Machine().userName;
+    job.writer = winplat::files::Self();
     job.status = JOB_STATUS_SPOOLING;
     job.submitted = static_cast<uint64_t>(std::time(nullptr));
     DWORD error = job.id ? winplat::ReplaceFileWithBytes(DataFile(job.id), "") : ERROR_NOT_ENOUGH_MEMORY;
@@ -486,8 +536,9 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   if (job->status & JOB_STATUS_DELETING) {
     RemoveJob(job->id);
   } else if (lost) {
-    // Held with what it has: a restart sends it as it is, a deletion drops it.
+    // Held with what it has, never to be delivered: a deletion drops it.
     job->ended = true;
+    job->incomplete = true;
     job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
     job->reason = u"incomplete: the document could not be spooled whole (" + ErrorText(lost) + u")";
     SaveJob(*job);
@@ -597,7 +648,12 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       job->status &= ~JOB_STATUS_PAUSED;
       break;
     case JOB_CONTROL_RESTART:
-      // Tries a held job's delivery again.
+      // Tries a held job's delivery again; a document that never reached the spooler whole
+      // would print cut short.
+      if (job->incomplete) {
+        SetLastError(ERROR_INVALID_PRINTER_STATE);
+        return FALSE;
+      }
       job->status &= ~JOB_STATUS_ERROR;
       job->reason.clear();
       break;

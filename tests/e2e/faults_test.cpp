@@ -1,8 +1,8 @@
 // Faults met by the machine's tools run as their own processes: a full disk (a small file
 // system of its own where the host allows one, injected write failures everywhere), a port
-// that cannot take its job, damaged registry hives, a user without rights, bad input. After
-// each fault earlier output is unchanged, the job is delivered or queued with its error, and
-// the tool's exit status and message say which.
+// that cannot take its job, damaged registry hives, a user without rights, bad input, an
+// application killed while it prints. After each fault earlier output is unchanged, the job is
+// delivered or queued with its error, and the tool's exit status and message say which.
 #include <gtest/gtest.h>
 
 #include <win/windows.h>
@@ -11,6 +11,8 @@
 #include <winplat/text/text.h>
 
 #include <fcntl.h>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tool_process.h"
@@ -308,6 +311,96 @@ TEST_F(FaultsTest, UnreadableInputIsRefusedWithoutLeavingSpoolFiles) {
   }
   EXPECT_TRUE(PortFiles().empty());
   std::filesystem::remove_all(folder);
+}
+
+// A job held because the disk filled while it spooled is not whole: a restart is refused, sends
+// nothing and keeps it held; a deletion drops it with its files.
+TEST_F(FaultsTest, AJobHeldIncompleteIsNotRestartedCutShort) {
+  size_t job = PrintOnce();
+  auto earlier = PortFiles();
+  ExpectFailedPrint(Rvprint({"--printer", "RV4400"}, {"RV_DISK_BUDGET=" + std::to_string(job / 2)}), earlier);
+  auto queued = Queue();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_NE(queued[0].reason.find("incomplete"), std::string::npos) << queued[0].reason;
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer, nullptr));
+  EXPECT_FALSE(SetJobW(printer, queued[0].id, 0, nullptr, JOB_CONTROL_RESTART));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+  EXPECT_TRUE(PortFiles() == earlier) << "a part of the job reached the port";
+  auto after = Queue();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].reason, queued[0].reason);
+  EXPECT_TRUE(after[0].status & JOB_STATUS_ERROR);
+  EXPECT_TRUE(SetJobW(printer, queued[0].id, 0, nullptr, JOB_CONTROL_DELETE));
+  ClosePrinter(printer);
+  EXPECT_TRUE(Queue().empty());
+  EXPECT_TRUE(SpoolFiles().empty());
+}
+
+// An application killed while it prints leaves an aborted job: held with the reason, never
+// sent, and its printer can still be deleted. The job goes when it is deleted, or with its
+// files when the machine restarts; the printer's deletion then completes.
+TEST_F(FaultsTest, AKilledApplicationsJobIsAbortedAndLetsItsPrinterGo) {
+  const auto text = root_ / "long.txt";
+  {
+    std::ofstream out(text);
+    for (int line = 1; line <= 3000; ++line) out << "Line " << line << " of a long document\n";
+  }
+  const auto spool = winplat::ResolveWinPath(winplat::Machine().systemDir + u"\\spool\\PRINTERS")->host;
+  auto spooledData = [&] {
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(spool, ec))
+      if (e.path().extension() == ".SPL" && e.file_size(ec) > 0) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DWORD id)> drop;
+  } cases[] = {
+      {"the job deleted",
+       [](DWORD id) {
+         HANDLE printer = nullptr;
+         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer, nullptr));
+         EXPECT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE));
+         ClosePrinter(printer);
+       }},
+      {"the machine restarted",
+       [&](DWORD) {
+         auto o = Rvmachine({"reboot"});
+         EXPECT_EQ(o.exitCode, 0) << Describe(o);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rvtest::ToolProcess app({RVPRINT, "--printer", "RV4400", "--text", text.string()},
+                            {"RV_MACHINE=" + root_.string()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!spooledData() && !app.Ended() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(app.Ended()) << "the document ended before the application could be killed";
+    app.Kill(SIGKILL);
+    auto o = app.Wait();
+    ASSERT_EQ(o.signal, SIGKILL) << Describe(o);
+    auto queued = Queue();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].status & (JOB_STATUS_ERROR | JOB_STATUS_SPOOLING), static_cast<DWORD>(JOB_STATUS_ERROR));
+    EXPECT_NE(queued[0].reason.find("the application ended"), std::string::npos) << queued[0].reason;
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &admin, &all));
+    EXPECT_FALSE(SetJobW(admin, queued[0].id, 0, nullptr, JOB_CONTROL_RESTART));
+    EXPECT_TRUE(DeletePrinter(admin));
+    ClosePrinter(admin);
+    ASSERT_EQ(Queue().size(), 1u);  // held back by its job
+    c.drop(queued[0].id);
+    winplat::ReloadMachine();
+    HANDLE gone = nullptr;
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &gone, nullptr));
+    EXPECT_TRUE(SpoolFiles().empty());
+    EXPECT_TRUE(PortFiles().empty());
+    auto added = Rvmachine({"add-printer", "--package", (rvtest::BuildDir() / "package").string()});
+    ASSERT_EQ(added.exitCode, 0) << Describe(added);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,16 @@ ToolProcess::ToolProcess(ToolProcess&& other) noexcept
 
 ToolProcess::~ToolProcess() {
   if (pid_ > 0) Wait();
+}
+
+bool ToolProcess::Ended() {
+  if (pid_ <= 0) return true;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
+void ToolProcess::Kill(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
 }
 
 ToolOutcome ToolProcess::Wait() {

@@ -27,6 +27,9 @@ class ToolProcess {
   ToolProcess& operator=(const ToolProcess&) = delete;
   ~ToolProcess();
   ToolOutcome Wait();
+  // Whether the tool has ended by now (it may still be waited for).
+  bool Ended();
+  void Kill(int signal);
 
  private:
   int pid_ = -1;

@@ -2,6 +2,7 @@
 #include <winplat/machine/machine.h>
 #include <winplat/machine/paths.h>
 #include <winplat/machine/registry_store.h>
+#include <winplat/spooler/spooler_jobs.h>
 #include <winplat/spooler/spooler_testing.h>
 #include <winplat/text/text.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -76,6 +78,12 @@ class JobsTest : public rvtest::MachineTest {
   static std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Drops the lines of a job's record that start with `key=`, and adds `line` when not empty.
+  static void EditRecord(DWORD id, const std::string& key, const std::string& line = "") {
+    auto record = SpoolFolder() / JobFiles(id)[0];
+    std::string text = std::regex_replace(Read(record), std::regex("(^|\n)" + key + "=[^\n]*"), "");
+    Write(record, line.empty() ? text : text + line + "\n");
   }
   HANDLE printer_ = nullptr;
 };
@@ -406,6 +414,137 @@ TEST_F(JobsTest, ADocumentThatCannotBeSpooledIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
   std::filesystem::remove(folder);
   EXPECT_NE(Start(u"Somewhere"), 0u);
+}
+
+// A document that did not reach the spooler whole is held with its reason and never sent cut
+// short: not by a restart, a resume of the job or of its printer, nor from a record kept before
+// the job said so in more than its reason. A deletion drops it.
+TEST_F(JobsTest, AnIncompleteDocumentIsHeldAndNeverDelivered) {
+  PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE admin = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &admin, &all));
+  DWORD id = Start(u"Half");
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("half"), 4, &written));
+  winplat::spooler::MarkJobIncomplete(printer_, ERROR_DISK_FULL);
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  auto restart = [&] { return SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESTART); };
+  struct Attempt {
+    const char* name;
+    std::function<BOOL()> run;
+    BOOL result;
+  } attempts[] = {
+      {"restart", restart, FALSE},
+      {"resume", [&] { return SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESUME); }, TRUE},
+      {"printer paused and resumed",
+       [&] {
+         return SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_PAUSE) &&
+                SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_RESUME);
+       },
+       TRUE},
+      {"restart from an older record",
+       [&] {
+         EditRecord(id, "incomplete");
+         return restart();
+       },
+       FALSE},
+  };
+  std::vector<BYTE> storage;
+  for (const auto& a : attempts) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(a.run(), a.result);
+    if (!a.result) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+    }
+    auto jobs = Jobs(storage);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].Status & JOB_STATUS_ERROR);
+    ASSERT_NE(jobs[0].pStatus, nullptr);
+    EXPECT_NE(winplat::ToUtf8(jobs[0].pStatus).find("incomplete"), std::string::npos);
+    EXPECT_TRUE(winplat::spooler::PortOutput(u"LPT1:").empty());
+    EXPECT_EQ(SpooledFiles(), JobFiles(id));
+  }
+  EXPECT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_TRUE(Jobs(storage).empty());
+  EXPECT_TRUE(SpooledFiles().empty());
+  ClosePrinter(admin);
+}
+
+// A job whose writing process is gone before its document ended is aborted: held with the
+// reason, never sent; deleted at once, also when the deletion came before the writer died;
+// and the spooler's start removes it with its files, and the data of a job whose record was
+// never written.
+TEST_F(JobsTest, AJobWhoseWriterIsGoneIsAbortedAndTheSpoolersStartRemovesIt) {
+  SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE spooler = OpenServiceW(scm, u"Spooler", SERVICE_ALL_ACCESS);
+  ASSERT_NE(spooler, nullptr);
+  char orphan[16];
+  std::snprintf(orphan, sizeof orphan, "%05u.SPL", 77u);
+  struct Case {
+    const char* name;
+    bool deletedFirst;  // while the writer still ran
+    std::function<BOOL(HANDLE printer, DWORD id)> drop;
+  } cases[] = {
+      {"deleted", false, [](HANDLE printer, DWORD id) { return SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE); }},
+      {"deleted before the writer died", true, [](HANDLE, DWORD) { return TRUE; }},
+      {"the spooler restarted", false,
+       [&](HANDLE, DWORD) {
+         Write(SpoolFolder() / orphan, "data of a job that never got its record");
+         SERVICE_STATUS status{};
+         return ControlService(spooler, SERVICE_CONTROL_STOP, &status) && StartServiceW(spooler, 0, nullptr);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &writer, nullptr));
+    DOC_INFO_1W doc = {const_cast<LPWSTR>(u"Killed"), nullptr, nullptr};
+    DWORD id = StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(writer, const_cast<char*>("part"), 4, &written));
+    if (c.deletedFirst) {
+      ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_DELETE));
+    }
+    EditRecord(id, "writer", "writer=2147483647 1");  // a process that is not running
+    std::vector<BYTE> storage;
+    if (!c.deletedFirst) {
+      auto jobs = Jobs(storage);
+      ASSERT_EQ(jobs.size(), 1u);
+      EXPECT_EQ(jobs[0].Status & (JOB_STATUS_ERROR | JOB_STATUS_SPOOLING), static_cast<DWORD>(JOB_STATUS_ERROR));
+      ASSERT_NE(jobs[0].pStatus, nullptr);
+      EXPECT_NE(winplat::ToUtf8(jobs[0].pStatus).find("the application ended"), std::string::npos);
+      EXPECT_FALSE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESTART));
+      EXPECT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESUME));
+      EXPECT_TRUE(winplat::spooler::PortOutput(u"LPT1:").empty());
+      EXPECT_TRUE(c.drop(printer_, id)) << GetLastError();
+    }
+    EXPECT_TRUE(Jobs(storage).empty());
+    EXPECT_TRUE(SpooledFiles().empty());
+    EXPECT_TRUE(winplat::spooler::PortOutput(u"LPT1:").empty());
+    ClosePrinter(writer);
+  }
+  CloseServiceHandle(spooler);
+  CloseServiceHandle(scm);
+}
+
+// Ids go on past 9999: a port that keeps that many jobs' output still takes the next job.
+TEST_F(JobsTest, APortHoldingTenThousandJobsTakesTheNext) {
+  const auto folder = winplat::Machine().PortsDir() / "LPT1";
+  std::filesystem::create_directories(folder);
+  for (int id = 1; id <= 9999; ++id) std::ofstream(folder / (std::to_string(id) + ".prn"));
+  Write(winplat::Machine().RunDir() / "next-job-id", "1\n");  // come round to the first
+  DWORD id = Start(u"Next");
+  ASSERT_NE(id, 0u) << GetLastError();
+  EXPECT_EQ(id, 10000u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("next"), 4, &written));
+  ASSERT_TRUE(EndDocPrinter(printer_)) << GetLastError();
+  auto out = winplat::spooler::PortOutput(u"LPT1:");
+  ASSERT_EQ(out.size(), 10000u);
+  EXPECT_EQ(out.back().filename().string(), "10000.prn");
+  EXPECT_EQ(Read(out.back()), "next");
 }
 
 }  // namespace
