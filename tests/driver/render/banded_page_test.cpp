@@ -154,23 +154,47 @@ void SaveCrop(const rvjob::PageBitmap& page, long x, long y, const std::string& 
       << error;
 }
 
+struct BandCase {
+  std::string what;
+  short dpi, orientation, scale;
+  uint64_t memory;
+  bool rotate180, mirror, invert;
+  DWORD pagesPerSheet = 1;
+};
+
+// With RV_BAND_SWEEP set (scripts/band_sweep.sh): every resolution, orientation, turn, mirror,
+// inversion, scale and N-up on two small machines instead of the few cases CI runs.
+std::vector<BandCase> BandCases() {
+  if (!std::getenv("RV_BAND_SWEEP"))
+    return {
+        {"600 dpi at 37 %, turned", 600, DMORIENT_PORTRAIT, 37, 16ull << 20, true, false, false},
+        {"600 dpi at 37 %, mirrored", 600, DMORIENT_PORTRAIT, 37, 16ull << 20, false, true, false},
+        {"600 dpi, bands of 608 columns", 600, DMORIENT_PORTRAIT, 100, 16ull << 20, false, false, false},
+        {"300 dpi landscape, turned and inverted", 300, DMORIENT_LANDSCAPE, 100, 4ull << 20, true, false, true},
+        {"1200 dpi at 25 %, mirrored", 1200, DMORIENT_PORTRAIT, 25, 16ull << 20, false, true, false},
+        {"1200 dpi, 4 up, mirrored", 1200, DMORIENT_PORTRAIT, 100, 64ull << 20, false, true, false, 4},
+    };
+  std::vector<BandCase> cases;
+  for (short dpi : {300, 600, 1200})
+    for (short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE})
+      for (short scale : {100, 37})
+        for (DWORD up : {1u, 2u, 4u})
+          for (uint64_t memory : {4ull << 20, 16ull << 20})
+            for (int look = 0; look < 4; ++look) {
+              const bool turned = look & 1, mirrored = look & 2, inverted = look == 3;
+              const std::string what = std::to_string(dpi) + " dpi " +
+                                       (orientation == DMORIENT_PORTRAIT ? "portrait" : "landscape") + " at " +
+                                       std::to_string(scale) + " %, " + std::to_string(up) + " up, " +
+                                       std::to_string(memory >> 20) + " MiB" + (turned ? ", turned" : "") +
+                                       (mirrored ? ", mirrored" : "") + (inverted ? ", inverted" : "");
+              cases.push_back({what, dpi, orientation, scale, memory, turned, mirrored, inverted, up});
+            }
+  return cases;
+}
+
 TEST_F(BandedPageTest, BandsPrintWhatOneBandPrints) {
-  struct Case {
-    const char* what;
-    short dpi, orientation, scale;
-    uint64_t memory;
-    bool rotate180, mirror, invert;
-    DWORD pagesPerSheet = 1;
-  };
-  const Case cases[] = {
-      {"600 dpi at 37 %, turned", 600, DMORIENT_PORTRAIT, 37, 16ull << 20, true, false, false},
-      {"600 dpi at 37 %, mirrored", 600, DMORIENT_PORTRAIT, 37, 16ull << 20, false, true, false},
-      {"600 dpi, bands of 608 columns", 600, DMORIENT_PORTRAIT, 100, 16ull << 20, false, false, false},
-      {"300 dpi landscape, turned and inverted", 300, DMORIENT_LANDSCAPE, 100, 4ull << 20, true, false, true},
-      {"1200 dpi at 25 %, mirrored", 1200, DMORIENT_PORTRAIT, 25, 16ull << 20, false, true, false},
-      {"1200 dpi, 4 up, mirrored", 1200, DMORIENT_PORTRAIT, 100, 64ull << 20, false, true, false, 4},
-  };
-  for (const Case& c : cases) {
+  const std::vector<BandCase> cases = BandCases();
+  for (const BandCase& c : cases) {
     SCOPED_TRACE(c.what);
     DRIVER_DEVMODE dm = drvtest::Devmode(c.dpi, c.orientation);
     dm.dmPublic.dmScale = c.scale;
@@ -180,13 +204,15 @@ TEST_F(BandedPageTest, BandsPrintWhatOneBandPrints) {
     dm.dmPrivate.PagesPerSheet = c.pagesPerSheet;
     SetPhysicalMemory(c.memory);
     const BandEdges bands = EdgesOf(dm);
-    ASSERT_GE(bands.edges.size(), 2u);
+    if (bands.edges.empty()) continue;  // the small machine holds this page in one band too
+    EXPECT_GE(bands.edges.size(), 2u);
     const rvjob::PageBitmap banded = PrintBattery(dm, bands);
     SetPhysicalMemory(kOneBand);
-    ASSERT_TRUE(EdgesOf(dm).edges.empty()) << "the large machine still cuts the page";
+    EXPECT_TRUE(EdgesOf(dm).edges.empty()) << "the large machine still cuts the page";
     const rvjob::PageBitmap whole = PrintBattery(dm, bands);
-    ASSERT_EQ(banded.width, whole.width);
-    ASSERT_EQ(banded.height, whole.height);
+    EXPECT_EQ(banded.width, whole.width);
+    EXPECT_EQ(banded.height, whole.height);
+    if (banded.width != whole.width || banded.height != whole.height) continue;
 
     long wrong = 0, firstX = -1, firstY = -1;
     for (uint32_t y = 0; y < whole.height; ++y)
@@ -197,7 +223,7 @@ TEST_F(BandedPageTest, BandsPrintWhatOneBandPrints) {
         wrong += __builtin_popcount(d);
       }
     EXPECT_EQ(wrong, 0) << "first at raster pixel (" << firstX << ", " << firstY << ")";
-    if (&c == &cases[0]) {
+    if (&c == &cases.front() && !std::getenv("RV_BAND_SWEEP")) {
       // The turned walk's first band ends at page column e, which leaves as raster line
       // W - e; the checker strip is raster columns 40 to 159.
       const long line = static_cast<long>(whole.height) - bands.edges.front();
