@@ -3,6 +3,8 @@
 // halftone origins that keep patterns and screens to the page whatever the band; colour
 // sources are always halftoned, and pattern brushes under the pure pattern raster operations
 // are drawn by the driver's own pattern fills.
+#include <algorithm>
+
 #include "render/brush.h"
 #include "enable/ddi_entries.h"
 #include "render/engine_calls.h"
@@ -64,8 +66,11 @@ void ClampToSource(const SURFOBJ* psoSrc, const RECTL* prclDest, const POINTL* p
 
 // A stroke whose pixel bounds start at a rectangular clip's top-left corner and end on its
 // right or bottom edge would lose its last column or row to the clip: a clip one pixel wider
-// or taller, never past the surface, lets it through. None when the caller's clip serves.
-CLIPOBJ* WidenedStrokeClip(const SURFOBJ* target, PATHOBJ* ppo, const CLIPOBJ* pco) {
+// or taller, never past the band, lets it through. None when the caller's clip serves.
+// The test is on the application's clip: where a band cuts it, the cut edge is the band's,
+// and a path that merely starts or ends at a band edge must not widen the clip there, or the
+// band would print what the whole page, drawn at once, keeps out.
+CLIPOBJ* WidenedStrokeClip(const PDEV* pdev, const SURFOBJ* target, PATHOBJ* ppo, const CLIPOBJ* pco) {
   if (!pco || !ppo || !target || pco->iDComplexity != DC_RECT) return nullptr;
   RECTFX fx{};
   PATHOBJ_vGetBounds(ppo, &fx);
@@ -73,10 +78,15 @@ CLIPOBJ* WidenedStrokeClip(const SURFOBJ* target, PATHOBJ* ppo, const CLIPOBJ* p
   if (left < 0) left = 0;
   if (top < 0) top = 0;
   const RECTL& clip = pco->rclBounds;
-  if (left != clip.left || top != clip.top) return nullptr;
+  const bool banded = !pdev->noBanding && target == pdev->BandSurfObj;
+  const bool cutLeft = banded && pdev->BandOriginX > 0 && clip.left <= 0;
+  const bool cutTop = banded && pdev->BandOriginY > 0 && clip.top <= 0;
+  if (cutLeft || cutTop || left != clip.left || top != clip.top) return nullptr;
+  const LONG bandRight = banded && pdev->CurBandW ? static_cast<LONG>(pdev->CurBandW) : target->sizlBitmap.cx;
+  const LONG bandBottom = banded && pdev->CurBandH ? static_cast<LONG>(pdev->CurBandH) : target->sizlBitmap.cy;
   RECTL widened = clip;
-  if (right == clip.right && widened.right < target->sizlBitmap.cx) widened.right += 1;
-  if (bottom == clip.bottom && widened.bottom < target->sizlBitmap.cy) widened.bottom += 1;
+  if (right == clip.right && widened.right < std::min(bandRight, target->sizlBitmap.cx)) widened.right += 1;
+  if (bottom == clip.bottom && widened.bottom < std::min(bandBottom, target->sizlBitmap.cy)) widened.bottom += 1;
   if (widened.right == clip.right && widened.bottom == clip.bottom) return nullptr;
   CLIPOBJ* made = EngCreateClip();
   if (!made) return nullptr;
@@ -126,7 +136,7 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   POINTL org;
   POINTL* origin = BandOrigin(pdev, pptlBrushOrg, &org);
   SURFOBJ* target = Target(pdev);
-  CLIPOBJ* widened = WidenedStrokeClip(target, ppo, pco);
+  CLIPOBJ* widened = WidenedStrokeClip(pdev, target, ppo, pco);
   BOOL ok = g_Engine.EngStrokePath(target, ppo, widened ? widened : pco, pxo, pbo, origin, plineattrs, mix);
   if (widened) EngDeleteClip(widened);
   return ok;

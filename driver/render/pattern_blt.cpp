@@ -34,7 +34,6 @@ constexpr EdgeMasks MakeEdgeMasks() {
 
 constexpr EdgeMasks kEdges = MakeEdgeMasks();
 
-LONG FloorDiv(LONG a, LONG b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 LONG FloorMod(LONG a, LONG b) {
   LONG r = a % b;
   return r < 0 ? r + b : r;
@@ -47,6 +46,21 @@ ULONG LoadWord(const BYTE* p) {
 }
 void StoreWord(BYTE* p, ULONG w) { std::memcpy(p, &w, 4); }
 
+// The pattern rows turned left by bx pixels: word k of a turned row is what the band's pixels
+// 32k to 32k + 31 take, so the fills keep to whole words while the pattern stays anchored to
+// the page, wherever the band begins and whatever the brush origin.
+void ShiftPatternRows(const BYTE* pattern, LONG rowBytes, LONG rows, LONG bx, BYTE* out) {
+  const LONG byteShift = bx / 8, bitShift = bx % 8;
+  for (LONG y = 0; y < rows; ++y) {
+    const BYTE* in = pattern + y * rowBytes;
+    BYTE* o = out + y * rowBytes;
+    for (LONG j = 0; j < rowBytes; ++j) {
+      const unsigned hi = in[(j + byteShift) % rowBytes], lo = in[(j + byteShift + 1) % rowBytes];
+      o[j] = static_cast<BYTE>(bitShift ? (hi << bitShift | lo >> (8 - bitShift)) : hi);
+    }
+  }
+}
+
 template <class Op>
 BOOL RopPatLoop(SURFOBJ* pso, const RECTL* prclTrg, const CLIP_RECT_LIST* rects, const REALIZED_BRUSH* brush,
                 const POINTL* pptlBrush, const BYTE* pattern, Op op) {
@@ -54,6 +68,8 @@ BOOL RopPatLoop(SURFOBJ* pso, const RECTL* prclTrg, const CLIP_RECT_LIST* rects,
   const LONG height = static_cast<LONG>(brush->Height);
   const LONG bx = pptlBrush ? FloorMod(pptlBrush->x, words * 32) : 0;
   const LONG by = pptlBrush ? FloorMod(pptlBrush->y, height) : 0;
+  BYTE shifted[kMaxPatternBytes];
+  ShiftPatternRows(pattern, words * 4, height, bx, shifted);
   BYTE* scan0 = static_cast<BYTE*>(pso->pvScan0);
   for (ULONG i = 0; i < rects->Count; ++i) {
     RECTL r;
@@ -61,10 +77,10 @@ BOOL RopPatLoop(SURFOBJ* pso, const RECTL* prclTrg, const CLIP_RECT_LIST* rects,
     const ULONG leftMask = kEdges.left[r.left % 32];
     const ULONG rightMask = kEdges.right[(r.right - 1) % 32];
     const LONG firstWord = r.left / 32, lastWord = (r.right - 1) / 32;
-    const LONG firstPatternWord = FloorMod(FloorDiv(bx + r.left, 32), words);
+    const LONG firstPatternWord = firstWord % words;
     for (LONG y = r.top; y < r.bottom; ++y) {
       BYTE* row = scan0 + static_cast<ptrdiff_t>(y) * pso->lDelta;
-      const BYTE* patRow = pattern + FloorMod(y + by, height) * words * 4;
+      const BYTE* patRow = shifted + FloorMod(y + by, height) * words * 4;
       LONG pw = firstPatternWord;
       auto next = [&]() {
         ULONG p = LoadWord(patRow + pw * 4);

@@ -314,6 +314,22 @@ std::map<const FONTOBJ*, StringObject*>& FontsOfStrings() {
   return m;
 }
 
+// Cosine and sine of an escapement in tenths of a degree; quarter turns exactly, so that a
+// turned box has whole-pixel edges wherever its origin lies (sin 180 degrees is not 0 in
+// doubles, and the few ulps it leaves move a floor or ceiling by a pixel for small origins).
+void TurnOf(LONG escapement, double* ca, double* sa) {
+  const LONG esc = ((escapement % 3600) + 3600) % 3600;
+  static const double kQuarter[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  if (esc % 900 == 0) {
+    *ca = kQuarter[esc / 900][0];
+    *sa = kQuarter[esc / 900][1];
+    return;
+  }
+  const double a = esc / 10.0 * 3.14159265358979323846 / 180.0;
+  *ca = std::cos(a);
+  *sa = std::sin(a);
+}
+
 bool Layout(const TextRequest& r, StringObject* s, LONG* ascent, LONG* descent, int64_t* advance26) {
   if (r.emHeight <= 0 || r.emHeight > 20000) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -398,8 +414,9 @@ STROBJ* CreateStringObject(const TextRequest& request, FONTOBJ** font) {
   s->so.pgp = s->positions.data();
   s->so.pwszOrg = s->text.data();
   // The rotated text cell: origin to advance along the baseline, ascent above, descent below.
-  double a = (((request.escapement % 3600) + 3600) % 3600) / 10.0 * 3.14159265358979323846 / 180.0;
-  double ca = std::cos(a), sa = std::sin(a), len = adv / 64.0;
+  double ca, sa;
+  TurnOf(request.escapement, &ca, &sa);
+  const double len = adv / 64.0;
   double corners[4][2] = {{0, double(-asc)}, {len, double(-asc)}, {len, double(desc)}, {0, double(desc)}};
   double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
   for (auto& c : corners) {

@@ -145,6 +145,40 @@ TEST(Text, QuarterTurnEqualsTheTurnedBitmapWithinAPixel) {
   SavePng(up, "turn_90.png");
 }
 
+// The background box moves with the origin by whole pixels whatever the turn: a band
+// draws the same string at an origin moved by the band's position, and the box it paints
+// must be the page's box moved likewise, also for origins a few pixels from the band's edge.
+TEST(Text, TurnedBoxMovesWithItsOrigin) {
+  auto box = [](LONG esc, POINTL at) {
+    TextRequest r;
+    r.face = u"Arial";
+    r.emHeight = 33;
+    r.escapement = esc;
+    r.text = u"Band edge";
+    r.origin = at;
+    FONTOBJ* fo = nullptr;
+    STROBJ* so = winplat::engine::CreateStringObject(r, &fo);
+    EXPECT_NE(so, nullptr);
+    if (!so) return RECTL{};
+    const RECTL b = so->rclBkGround;
+    winplat::engine::DeleteStringObject(so);
+    return RECTL{b.left - at.x, b.top - at.y, b.right - at.x, b.bottom - at.y};
+  };
+  for (LONG esc : {0, 900, 1800, 2700, -900, 3600 + 1800, 450}) {
+    const RECTL far = box(esc, POINTL{4000, 5000});
+    int differing = 0;
+    for (LONG d = -40; d <= 40; ++d)
+      for (POINTL at : {POINTL{d, 5000}, POINTL{4000, d}, POINTL{d, d}}) {
+        const RECTL b = box(esc, at);
+        if ((b.left != far.left || b.top != far.top || b.right != far.right || b.bottom != far.bottom) &&
+            ++differing <= 3)
+          ADD_FAILURE() << "escapement " << esc << " at " << at.x << "," << at.y << ": " << b.left << ","
+                        << b.top << "," << b.right << "," << b.bottom << " against " << far.left << ","
+                        << far.top << "," << far.right << "," << far.bottom;
+      }
+  }
+}
+
 TEST(Text, OpaqueAndExtraRectanglesAndClip) {
   TestSurface s(BMF_1BPP, 200, 60);
   s.Fill(1);

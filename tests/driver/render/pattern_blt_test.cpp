@@ -17,7 +17,6 @@ namespace eng = winplat::engine;
 const ROP4 kTableRops[] = {0xF0F0, 0x0F0F, 0xFAFA, 0xAFAF, 0x5F5F, 0xF5F5,
                            0x5A5A, 0xA5A5, 0x0505, 0x5050, 0xA0A0, 0x0A0A};
 
-LONG FloorDiv(LONG a, LONG b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 LONG FloorMod(LONG a, LONG b) { return ((a % b) + b) % b; }
 
 std::unique_ptr<REALIZED_BRUSH> RandomBrush(ULONG size, std::mt19937& rng) {
@@ -33,13 +32,11 @@ int BrushBit(const REALIZED_BRUSH* rb, LONG x, LONG y) {
   return (rb->Bits[y * (rb->Width / 8) + x / 8] >> (7 - x % 8)) & 1;
 }
 
-// The fill's meaning: inside a rectangle r of the list (cut to the target), pixel (x, y)
-// takes its pattern row from y + origin and its pattern word by whole 32-pixel words counted
-// from the one under r's left edge; within a word the pattern is not shifted.
-int PatternPixel(const REALIZED_BRUSH* rb, POINTL org, LONG rectLeft, LONG x, LONG y) {
-  const LONG words = static_cast<LONG>(rb->Width / 32);
-  const LONG word = FloorMod(FloorDiv(org.x + rectLeft, 32) + (x / 32 - rectLeft / 32), words);
-  return BrushBit(rb, word * 32 + x % 32, FloorMod(y + org.y, static_cast<LONG>(rb->Height)));
+// The fill's meaning: pixel (x, y) takes the pattern's pixel (x + origin) modulo its size,
+// whatever rectangle it lies in and wherever its 32-pixel word starts.
+int PatternPixel(const REALIZED_BRUSH* rb, POINTL org, LONG x, LONG y) {
+  return BrushBit(rb, FloorMod(x + org.x, static_cast<LONG>(rb->Width)),
+                  FloorMod(y + org.y, static_cast<LONG>(rb->Height)));
 }
 
 int Ternary(BYTE rop3, int p, int s, int d) { return (rop3 >> (p << 2 | s << 1 | d)) & 1; }
@@ -54,7 +51,7 @@ void ExpectReference(const Surface& before, const Surface& after, const REALIZED
         RECTL r = {std::max(c.left, target.left), std::max(c.top, target.top), std::min(c.right, target.right),
                    std::min(c.bottom, target.bottom)};
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-          expected = Ternary(static_cast<BYTE>(rop4), PatternPixel(rb, org, r.left, x, y), 0, d);
+          expected = Ternary(static_cast<BYTE>(rop4), PatternPixel(rb, org, x, y), 0, d);
       }
       if (after.Bit(x, y) != expected && ++wrong <= 3)
         ADD_FAILURE() << "pixel " << x << "," << y << " rop " << std::hex << rop4 << std::dec << " target "

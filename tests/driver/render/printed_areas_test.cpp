@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "driver_fixture.h"
+#include "gdi_print_fixture.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void DrawAreas(HDC dc, int width, int height) {
   SelectObject(dc, oldPen);
 }
 
-using PrintedAreasTest = drvtest::DriverTest;
+using PrintedAreasTest = drvtest::GdiPrintTest;
 
 TEST_F(PrintedAreasTest, AreasKeepTheirPatternAcrossBands) {
   struct Case {
@@ -90,27 +90,10 @@ TEST_F(PrintedAreasTest, AreasKeepTheirPatternAcrossBands) {
     SCOPED_TRACE(c.what);
     SetPhysicalMemory(c.memory);
     const DRIVER_DEVMODE dm = drvtest::Devmode(c.dpi, c.orientation);
-    HDC dc = CreateDCW(u"WINSPOOL", u"RV4400", nullptr, &dm.dmPublic);
-    ASSERT_TRUE(dc) << GetLastError();
-    const int W = GetDeviceCaps(dc, HORZRES), H = GetDeviceCaps(dc, VERTRES);
-    DOCINFOW doc{sizeof doc, u"areas", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &doc), 0);
-    ASSERT_GT(StartPage(dc), 0);
-    DrawAreas(dc, W, H);
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-
-    const drvtest::Bytes stream = LastPortFile();
-    const rvjob::Job job = Checked(stream);
-    ASSERT_EQ(job.pages.size(), 1u);
-    const rvjob::PageBitmap raster = Decoded(stream, job.pages[0]);
-    // A page the printer takes sideways arrives turned: page column x is raster line x.
-    const bool sideways = raster.height != static_cast<uint32_t>(H);
-    auto black = [&](int x, int y) {
-      const uint32_t line = sideways ? x : y, col = sideways ? H - 1 - y : x;
-      return (raster.Row(line)[col / 8] >> (7 - col % 8)) & 1;
-    };
+    const drvtest::GdiPage page = PrintPage(dm, DrawAreas);
+    ASSERT_FALSE(page.raster.bits.empty());
+    const int W = page.width, H = page.height;
+    auto black = [&](int x, int y) { return page.Black(x, y) ? 1 : 0; };
 
     for (const Area& a : kAreas) {
       const RECT r = AreaRect(a, W, H);

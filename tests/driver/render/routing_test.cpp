@@ -446,7 +446,8 @@ TEST_F(RoutingTest, HooksFailForAForeignOrAbortedPdev) {
 }
 
 // DrvStrokePath with a rectangular clip that the path's pixel bounds fill from its top-left
-// corner: the stroke gets one more column or row, but never past the band.
+// corner: the stroke gets one more column or row, but never past the band, and a band's own
+// edge, where it cuts the application's clip, is not a corner of that clip.
 TEST_F(RoutingTest, StrokeClipWidening) {
   struct Case {
     const char* what;
@@ -454,6 +455,8 @@ TEST_F(RoutingTest, StrokeClipWidening) {
     RECTL clip;
     bool complex;
     std::optional<RECTL> widened;  // none: the caller's clip
+    POINTL bandOrigin = {0, 0};    // the band's place on the page
+    SIZEL bandSize = {0, 0};       // as reported to GDI; 0: the whole band surface
   };
   const std::optional<RECTL> callers;
   const Case cases[] = {
@@ -467,10 +470,21 @@ TEST_F(RoutingTest, StrokeClipWidening) {
       {"at the band's right edge", {10, 20, 256, 60}, {10, 20, 256, 60}, false, RECTL{10, 20, 256, 61}},
       {"at the band's corner", {10, 20, 256, 64}, {10, 20, 256, 64}, false, callers},
       {"complex clip", {10, 20, 50, 60}, {10, 20, 50, 60}, true, callers},
+      {"the path starts at a band's left cut", {0, 20, 121, 60}, {0, 20, 121, 60}, false, callers, {608, 0}},
+      {"the path starts at a band's top cut", {10, 0, 50, 60}, {10, 0, 50, 60}, false, callers, {0, 640}},
+      {"the path starts before a band's cut", {-8, -7, 50, 60}, {0, 0, 50, 60}, false, callers, {608, 640}},
+      {"the clip's own corner inside a later band", {5, 20, 50, 60}, {5, 20, 50, 60}, false, RECTL{5, 20, 51, 61},
+       {608, 640}},
+      {"not past a short last band", {10, 20, 40, 60}, {10, 20, 40, 60}, false, RECTL{10, 20, 40, 61}, {0, 0},
+       {40, 64}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_calls.clear();
+    dev_.pdev()->BandOriginX = c.bandOrigin.x;
+    dev_.pdev()->BandOriginY = c.bandOrigin.y;
+    dev_.pdev()->CurBandW = static_cast<ULONG>(c.bandSize.cx);
+    dev_.pdev()->CurBandH = static_cast<ULONG>(c.bandSize.cy);
     eng::PathBuilder pb;
     pb.Rectangle(c.path);
     PATHOBJ* ppo = pb.Build();
