@@ -6,8 +6,8 @@
 // the job deleted from it; both printers removed by their uninstallers; the restart and the
 // logon. The machine's dump then equals the fresh one but for what kLeftovers lists.
 // Windows NT 4 and Me have no file set in the package: the installer refuses them and the
-// machine stays as it was. Beside it, on XP: printer names whose characters end in the bytes
-// of "\" and "|".
+// machine stays as it was. Beside it, on XP: reinstallations after a removal whose restart was
+// put off, and printer names whose characters end in the bytes of "\" and "|".
 //
 // The status monitor and the uninstaller run as processes of their own (life_status,
 // life_uninstall), each with its resources, as on Windows. The pictures a person looks at go
@@ -243,6 +243,15 @@ class Lifecycle : public rvtest::MachineTest, public ::testing::WithParamInterfa
     std::string command = Env() + LIFE_UNINSTALL + " '" + program + "' '" + (pictures_ / folder).string() + "' " + restart;
     return std::system(command.c_str()) == 0;
   }
+  static bool HasRunValue(const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+      return false;
+    bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+  }
   static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
   // Whether SelfErase has deleted the printer's install folder and itself. It waits two
@@ -436,6 +445,29 @@ class XpLife : public Lifecycle {
   static std::string Installed(const std::string& printer) { return "The installation has successfully installed" + printer; }
   static std::string Folder(const std::string& printer) { return "C:\\Program Files\\Hadrel\\" + printer; }
 };
+
+// The user uninstalls, puts the restart off and installs again under the name in other
+// letters, closing the progress page, and once more: the new installation cancels the
+// removal's pass, and after the restart and the logon its uninstaller is there for the entry
+// and the shortcut that name it.
+TEST_F(XpLife, AReinstallationUnderTheNameInOtherLettersKeepsItsUninstaller) {
+  ASSERT_EQ(RunInstaller("Office", 1, "a"), Installed("Office"));
+  std::string removed = "Office";
+  for (const char* name : {"office", "OFFICE"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Uninstall(removed, "removed-" + removed, "no"));
+    ASSERT_TRUE(HasRunValue(removed + "UnInstall")) << "the pass after the restart";
+    ASSERT_EQ(RunInstaller(name, 1, std::string("b-") + name + "-"), Installed(name));
+    EXPECT_FALSE(HasRunValue(removed + "UnInstall")) << "the reinstallation cancels the removal's pass";
+    removed = name;
+  }
+  winplat::ApplyPendingFileOperations();
+  winplat::session::Boot();
+  EXPECT_EQ(winplat::session::Logon(nullptr, true), 0);
+  EXPECT_TRUE(Exists(Folder("OFFICE") + "\\RV44UIS.exe"));
+  EXPECT_TRUE(install::ModelPrinterNamed(kModel, "OFFICE"));
+  EXPECT_TRUE(Uninstall("OFFICE", "removed-OFFICE", "no")) << "the uninstaller the entry names";
+}
 
 // Names whose double-byte characters end in 0x5C or 0x7C (code page 936), inside the name
 // and at its end, install and uninstall like any other: the printers, their entries and
