@@ -33,6 +33,7 @@
 #include <win/test_robot.h>
 #include <win/windows.h>
 #include <winplat/machine/machine.h>
+#include <winplat/files/host_files.h>
 #include <winplat/files/pending_file_ops.h>
 #include <winplat/shell/shell_session.h>
 #include <winplat/spooler/spooler_testing.h>
@@ -467,6 +468,25 @@ TEST_F(XpLife, AReinstallationUnderTheNameInOtherLettersKeepsItsUninstaller) {
   EXPECT_TRUE(Exists(Folder("OFFICE") + "\\RV44UIS.exe"));
   EXPECT_TRUE(install::ModelPrinterNamed(kModel, "OFFICE"));
   EXPECT_TRUE(Uninstall("OFFICE", "removed-OFFICE", "no")) << "the uninstaller the entry names";
+}
+
+// The reinstallation fails on a full disk and undoes what it added; the removal's pass is
+// still due: after the restart and the logon it deletes the old uninstaller and its folder.
+TEST_F(XpLife, AFailedReinstallationLeavesTheRemovalsPassToTheRestart) {
+  ASSERT_EQ(RunInstaller("Office", 1, "a"), Installed("Office"));
+  ASSERT_TRUE(Uninstall("Office", "removed-Office", "no"));
+  ASSERT_TRUE(HasRunValue("OfficeUnInstall"));
+  winplat::SetDiskBudget(0);
+  const std::string outcome = RunInstaller("Office", 1, "c");
+  winplat::SetDiskBudget(-1);
+  ASSERT_EQ(outcome, "Setup failed! Restart your computer and try to run the installation again.");
+  EXPECT_FALSE(install::ModelPrinterNamed(kModel, "Office"));
+  EXPECT_TRUE(HasRunValue("OfficeUnInstall"));
+  winplat::ApplyPendingFileOperations();
+  winplat::session::Boot();
+  EXPECT_EQ(winplat::session::Logon(nullptr, true), 1);
+  EXPECT_TRUE(SelfErased("Office"));
+  EXPECT_FALSE(HasRunValue("OfficeUnInstall"));
 }
 
 // Names whose double-byte characters end in 0x5C or 0x7C (code page 936), inside the name
