@@ -223,9 +223,10 @@ void LoadWatermarkList(LPCWSTR noneName) {
     GetPrivateProfileStringW(section, u"Watermark", u"", value, WATERMARK_VALUE_CHARS, file);
     ParseWatermarkFields(value, &item);
     // A name of blanks only, or the name of no watermark, would stand in the list for what it
-    // is not: the item is named after its text, as the editor names it, unless the text could
-    // not be saved as a name either.
-    if (NamesNoWatermark(item.Name, noneName)) {
+    // is not, and one with a line break (a bare CR an editor left) cannot be written back: the
+    // item is named after its text, as the editor names it, unless the text could not be saved
+    // as a name either.
+    if (NamesNoWatermark(item.Name, noneName) || HoldsLineBreak(item.Name)) {
       BOOL usable = !NamesNoWatermark(item.Text, noneName) && !HoldsLineBreak(item.Text);
       CopyStringZeroFill(item.Name, usable ? item.Text : u"Watermark", WATERMARK_CHARS);
     }

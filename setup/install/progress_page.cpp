@@ -129,8 +129,11 @@ void CInstallProgressDlg::OnCancelOrClose() {
     SetEvent(m_job->resumeEvent);
     return;
   }
-  DeleteUninstallRunValue();
   if (Wizard().installSucceeded) {
+    // The removal's pass after the restart is this installation's to cancel only once it
+    // stands: a failed run undid what it added, and the old program and folder still wait
+    // for that pass.
+    DeleteUninstallRunValue();
     EndInstaller(1);
     EndDialog(IDOK);
     return;

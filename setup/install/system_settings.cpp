@@ -61,8 +61,9 @@ BOOL SaveLink(const std::string& file, const std::string& target, const char* de
   return TRUE;
 }
 
-// Finds a Run value by name (exactly, as the key keeps it); its data.
-bool RunValue(HKEY key, const char* name, std::string* data) {
+// Finds a Run value by name, without case as the registry names values; its data and, when
+// asked, its name as the key keeps it.
+bool RunValue(HKEY key, const char* name, std::string* data, std::string* keptName = nullptr) {
   for (DWORD i = 0;; ++i) {
     char valueName[128];
     BYTE bytes[261];
@@ -70,9 +71,10 @@ bool RunValue(HKEY key, const char* name, std::string* data) {
     LONG rc = RegEnumValueA(key, i, valueName, &nameSize, nullptr, &type, bytes, &dataSize);
     if (rc == ERROR_NO_MORE_ITEMS) return false;
     if (rc != ERROR_SUCCESS) continue;
-    if (lstrcmpA(valueName, name) != 0) continue;
+    if (lstrcmpiA(valueName, name) != 0) continue;
     bytes[dataSize] = 0;
     *data = reinterpret_cast<char*>(bytes);
+    if (keptName) *keptName = valueName;
     return true;
   }
 }
@@ -192,13 +194,14 @@ BOOL DeleteUninstallRunValue() {
   if (!folder) return FALSE;
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return FALSE;
-  std::string name = Wizard().printerName + "UnInstall", data;
+  std::string name = Wizard().printerName + "UnInstall", data, kept;
   BOOL ok = TRUE;
-  // Paths compare without case, as the uninstaller compares them; it writes its path quoted.
+  // Names and paths compare without case, as the uninstaller compares them (a removal of
+  // "Office" leaves its value for a reinstallation as "office"); it writes its path quoted.
   std::string uninstaller = *folder + "\\RV44uis.exe";
-  if (RunValue(key, name.c_str(), &data) && (lstrcmpiA(data.c_str(), uninstaller.c_str()) == 0 ||
-                                             lstrcmpiA(data.c_str(), ("\"" + uninstaller + "\"").c_str()) == 0))
-    ok = RegDeleteValueA(key, name.c_str()) == ERROR_SUCCESS;
+  if (RunValue(key, name.c_str(), &data, &kept) && (lstrcmpiA(data.c_str(), uninstaller.c_str()) == 0 ||
+                                                    lstrcmpiA(data.c_str(), ("\"" + uninstaller + "\"").c_str()) == 0))
+    ok = RegDeleteValueA(key, kept.c_str()) == ERROR_SUCCESS;
   RegCloseKey(key);
   return ok;
 }

@@ -73,6 +73,16 @@ BOOL DeleteUninstallKey() {
   return RegDeleteKeyTree(HKEY_LOCAL_MACHINE, (kUninstallKey + names.printer).c_str());
 }
 
+BOOL UninstallKeyExists() {
+  OwnNames names;
+  if (!OwnNamesOfProgram(&names)) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallKey + names.printer).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return FALSE;
+  RegCloseKey(key);
+  return TRUE;
+}
+
 BOOL MayChangeMachine() {
   HKEY key = nullptr;
   LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key);

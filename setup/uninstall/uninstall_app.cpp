@@ -1,6 +1,7 @@
 #include "uninstall_app.h"
 
 #include "uninstall_dlg.h"
+#include "uninstall_names.h"
 #include "uninstall_steps.h"
 
 BEGIN_MESSAGE_MAP(CUnInstallApp, CWinApp)
@@ -24,6 +25,12 @@ BOOL FinishAfterRestart() {
   return TRUE;
 }
 
+BOOL InstallationIsBack() {
+  OwnNames names;
+  if (!OwnNamesOfProgram(&names)) return FALSE;
+  return ModelPrinterExists(kModelDriver, names.printer.c_str()) || UninstallKeyExists();
+}
+
 }  // namespace uninstall
 
 BOOL CUnInstallApp::InitInstance() {
@@ -38,7 +45,8 @@ BOOL CUnInstallApp::InitInstance() {
   ReleaseMutex(mutex);
   Enable3dControls();
   if (uninstall::FinishAfterRestart()) {
-    uninstall::LaunchSelfErase();
+    // A reinstallation before the restart put its files into the same folder: it keeps them.
+    if (!uninstall::InstallationIsBack()) uninstall::LaunchSelfErase();
     CloseHandle(mutex);
     return FALSE;
   }

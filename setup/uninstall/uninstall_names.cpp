@@ -12,15 +12,20 @@ std::string& GivenPath() {
   return path;
 }
 
+// Split by characters: in a double-byte code page a trail byte may be 0x5C, which is no
+// backslash there.
 std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t end = path.find('\\', start);
-    parts.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
+  std::vector<std::string> parts(1);
+  for (const char* p = path.c_str(); *p;) {
+    const char* next = CharNextA(p);
+    if (*p == '\\') {
+      parts.emplace_back();
+    } else {
+      parts.back().append(p, next);
+    }
+    p = next;
   }
+  return parts;
 }
 
 bool Same(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }

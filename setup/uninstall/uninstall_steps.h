@@ -51,6 +51,8 @@ BOOL DeleteLockedDriverFiles();
 BOOL DeleteShortcuts(const UNINSTALL_JOB* job);
 BOOL RegDeleteKeyTree(HKEY root, LPCSTR path);
 BOOL DeleteUninstallKey();
+// Whether the uninstall entry of this program's folder name is there (again).
+BOOL UninstallKeyExists();
 // FALSE when the user may not change the machine's settings (not an administrator): then
 // nothing of the removal would succeed but the user's own links.
 BOOL MayChangeMachine();

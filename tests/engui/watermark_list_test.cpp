@@ -245,6 +245,31 @@ TEST_F(WatermarkListFile, ItemsThatWouldPassForNoWatermarkAreNamedAfterTheirText
   EXPECT_EQ(names(), expected);
 }
 
+// An editor may leave a bare CR inside a name, which the reader takes into the name but no
+// save can write: such an item is named as a blank name is, so that removing another item
+// and saving keeps it.
+TEST_F(WatermarkListFile, ANameWithALineBreakFromAHandEditIsKeptByTheNextSave) {
+  WriteListFile("[Watermarks]\r\nNumberOfItems=5\r\n" + ItemSection(1, "X", Watermark("X")) +
+                ItemSection(2, "a\rb", "|0|Alpha|40|Arial|72|0|0|0|0|3|45") +
+                ItemSection(3, "c\rd", "|0|Two%0DLines|40|Arial|72|0|0|0|0|3|45") + ItemSection(4, "Y", Watermark("Y")));
+  auto names = [&] {
+    std::vector<std::u16string> shown;
+    for (const auto& item : Chain()) shown.push_back(item.Name);
+    return shown;
+  };
+  LoadWatermarkList(state_.NoWatermarkName);
+  ASSERT_EQ(names(), (std::vector<std::u16string>{u"X", u"Alpha", u"Watermark", u"Y"}));
+  // The user removes X only.
+  const int x = WatermarkList[0].Next;
+  WatermarkList[0].Next = WatermarkList[x].Next;
+  WatermarkList[x].Used = 0;
+  SaveWatermarkList();
+  EXPECT_EQ(GetPrivateProfileIntW(u"Watermarks", u"NumberOfItems", 0, listFile_), 4u);
+  LoadWatermarkList(state_.NoWatermarkName);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"Alpha", u"Watermark", u"Y"}));
+  EXPECT_EQ(std::u16string(Chain()[1].Text), u"Two\rLines");
+}
+
 // A section that cannot be written is not counted: the reader never takes what an older save
 // left in it for the item the user sees.
 TEST_F(WatermarkListFile, ASectionThatCannotBeWrittenIsNotCounted) {

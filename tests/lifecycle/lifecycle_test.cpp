@@ -6,7 +6,8 @@
 // the job deleted from it; both printers removed by their uninstallers; the restart and the
 // logon. The machine's dump then equals the fresh one but for what kLeftovers lists.
 // Windows NT 4 and Me have no file set in the package: the installer refuses them and the
-// machine stays as it was.
+// machine stays as it was. Beside it, on XP: reinstallations after a removal whose restart was
+// put off, and printer names whose characters end in the bytes of "\" and "|".
 //
 // The status monitor and the uninstaller run as processes of their own (life_status,
 // life_uninstall), each with its resources, as on Windows. The pictures a person looks at go
@@ -32,9 +33,11 @@
 #include <win/test_robot.h>
 #include <win/windows.h>
 #include <winplat/machine/machine.h>
+#include <winplat/files/host_files.h>
 #include <winplat/files/pending_file_ops.h>
 #include <winplat/shell/shell_session.h>
 #include <winplat/spooler/spooler_testing.h>
+#include <winplat/text/codepage.h>
 #include <winplat/user/user_testing.h>
 
 #include <chrono>
@@ -104,7 +107,7 @@ class Lifecycle : public rvtest::MachineTest, public ::testing::WithParamInterfa
     rvtest::MachineTest::SetUp();
     AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOWNORMAL);
     const char* given = std::getenv("RV_LIFE_PICTURES");
-    pictures_ = given && *given ? std::filesystem::path(given) : rvtest::BuildDir() / "lifecycle" / GetParam();
+    pictures_ = given && *given ? std::filesystem::path(given) : rvtest::BuildDir() / "lifecycle" / Os();
     std::error_code ignored;
     std::filesystem::create_directories(pictures_, ignored);
     std::string error;
@@ -126,7 +129,7 @@ class Lifecycle : public rvtest::MachineTest, public ::testing::WithParamInterfa
   std::string RunInstaller(const std::string& name, int connection, const std::string& prefix) {
     installtest::ResetWizardChoices();
     ended_.reset();
-    const bool again = install::ModelPrinterNamed(kModel, "Office");
+    const bool again = install::IsModelDriverInstalled(kModel) && !install::ModelPrinters(kModel).empty();
     Page([&](Robot& r) {
       installtest::WritePng(r.Window(), Picture(prefix + "1-welcome.png"));
       EXPECT_TRUE(r.Click(again ? IDC_WELCOME_CONTINUE : IDC_WELCOME_NEXT));
@@ -225,15 +228,41 @@ class Lifecycle : public rvtest::MachineTest, public ::testing::WithParamInterfa
     return out;
   }
 
+  // The user starts the uninstaller of the printer's uninstall entry, answers Yes and then
+  // `restart` ("yes" or "no") to the restart question; its dialog and message boxes are
+  // pictured in `folder` under the pictures. False when the entry or a step is missing.
+  bool Uninstall(const std::string& printer, const std::string& folder, const char* restart) const {
+    HKEY key = nullptr;
+    std::string entry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\" + printer;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, entry.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    char program[MAX_PATH] = {};
+    DWORD size = sizeof program;
+    LONG rc = RegQueryValueExA(key, "UnInstallString", nullptr, nullptr, reinterpret_cast<LPBYTE>(program), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return false;
+    std::filesystem::create_directories(pictures_ / folder);
+    std::string command = Env() + LIFE_UNINSTALL + " '" + program + "' '" + (pictures_ / folder).string() + "' " + restart;
+    return std::system(command.c_str()) == 0;
+  }
+  static bool HasRunValue(const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+      return false;
+    bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+  }
+  static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
   // Whether SelfErase has deleted the printer's install folder and itself. It waits two
   // seconds for the uninstaller's end before it deletes.
   static bool SelfErased(const std::string& printer) {
     const std::string folder = "C:\\Program Files\\Hadrel\\" + printer, library = "C:\\Program Files\\Hadrel\\SelfErase.dll";
-    auto exists = [](const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((exists(folder) || exists(library)) && std::chrono::steady_clock::now() < deadline)
+    while ((Exists(folder) || Exists(library)) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return !exists(folder) && !exists(library);
+    return !Exists(folder) && !Exists(library);
   }
 
   std::filesystem::path pictures_;
@@ -374,19 +403,8 @@ TEST_P(Lifecycle, InstallPrintJamUninstallRestartLogon) {
   ASSERT_EQ(std::system((Env() + LIFE_STATUS + " Office " + pictures_.string()).c_str()), 0);
 
   // 4. Both uninstallers, the restart asked for by the last one, the logon.
-  char programs[MAX_PATH] = {};
   for (const char* printer : {"Hall", "Office"}) {
-    HKEY key = nullptr;
-    std::string entry = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\") + printer;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, entry.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << printer;
-    DWORD size = sizeof programs;
-    ASSERT_EQ(RegQueryValueExA(key, "UnInstallString", nullptr, nullptr, reinterpret_cast<LPBYTE>(programs), &size),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    std::filesystem::path folder = pictures_ / printer;
-    std::filesystem::create_directories(folder);
-    std::string command = Env() + LIFE_UNINSTALL + " '" + programs + "' " + folder.string() + " no";
-    ASSERT_EQ(std::system(command.c_str()), 0) << printer;
+    ASSERT_TRUE(Uninstall(printer, printer, "no")) << printer;
     // The first one ends at once: its SelfErase deletes its folder before the next starts,
     // as both use the one SelfErase.dll in the maker's folder.
     if (printer == std::string("Hall")) {
@@ -418,6 +436,86 @@ TEST_P(Lifecycle, InstallPrintJamUninstallRestartLogon) {
   for (auto& line : after)
     if (!was.count(line) && !listed(line)) unexplained.push_back("+ " + line);
   EXPECT_EQ(unexplained, std::vector<std::string>{}) << "the machine differs from the fresh one";
+}
+
+// Installations and removals as a user makes them on XP, each with the restart and the logon
+// after it.
+class XpLife : public Lifecycle {
+ protected:
+  std::string Os() const override { return "xp"; }
+  static std::string Installed(const std::string& printer) { return "The installation has successfully installed" + printer; }
+  static std::string Folder(const std::string& printer) { return "C:\\Program Files\\Hadrel\\" + printer; }
+};
+
+// The user uninstalls, puts the restart off and installs again under the name in other
+// letters, closing the progress page, and once more: the new installation cancels the
+// removal's pass, and after the restart and the logon its uninstaller is there for the entry
+// and the shortcut that name it.
+TEST_F(XpLife, AReinstallationUnderTheNameInOtherLettersKeepsItsUninstaller) {
+  ASSERT_EQ(RunInstaller("Office", 1, "a"), Installed("Office"));
+  std::string removed = "Office";
+  for (const char* name : {"office", "OFFICE"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Uninstall(removed, "removed-" + removed, "no"));
+    ASSERT_TRUE(HasRunValue(removed + "UnInstall")) << "the pass after the restart";
+    ASSERT_EQ(RunInstaller(name, 1, std::string("b-") + name + "-"), Installed(name));
+    EXPECT_FALSE(HasRunValue(removed + "UnInstall")) << "the reinstallation cancels the removal's pass";
+    removed = name;
+  }
+  winplat::ApplyPendingFileOperations();
+  winplat::session::Boot();
+  EXPECT_EQ(winplat::session::Logon(nullptr, true), 0);
+  EXPECT_TRUE(Exists(Folder("OFFICE") + "\\RV44UIS.exe"));
+  EXPECT_TRUE(install::ModelPrinterNamed(kModel, "OFFICE"));
+  EXPECT_TRUE(Uninstall("OFFICE", "removed-OFFICE", "no")) << "the uninstaller the entry names";
+}
+
+// The reinstallation fails on a full disk and undoes what it added; the removal's pass is
+// still due: after the restart and the logon it deletes the old uninstaller and its folder.
+TEST_F(XpLife, AFailedReinstallationLeavesTheRemovalsPassToTheRestart) {
+  ASSERT_EQ(RunInstaller("Office", 1, "a"), Installed("Office"));
+  ASSERT_TRUE(Uninstall("Office", "removed-Office", "no"));
+  ASSERT_TRUE(HasRunValue("OfficeUnInstall"));
+  winplat::SetDiskBudget(0);
+  const std::string outcome = RunInstaller("Office", 1, "c");
+  winplat::SetDiskBudget(-1);
+  ASSERT_EQ(outcome, "Setup failed! Restart your computer and try to run the installation again.");
+  EXPECT_FALSE(install::ModelPrinterNamed(kModel, "Office"));
+  EXPECT_TRUE(HasRunValue("OfficeUnInstall"));
+  winplat::ApplyPendingFileOperations();
+  winplat::session::Boot();
+  EXPECT_EQ(winplat::session::Logon(nullptr, true), 1);
+  EXPECT_TRUE(SelfErased("Office"));
+  EXPECT_FALSE(HasRunValue("OfficeUnInstall"));
+}
+
+// Names whose double-byte characters end in 0x5C or 0x7C (code page 936), inside the name
+// and at its end, install and uninstall like any other: the printers, their entries and
+// folders go, the last one after the restart.
+TEST_F(XpLife, NamesWithTrailBytesOfBackslashAndBarInstallAndUninstall) {
+  const std::string names[] = {
+      winplat::WideToAnsi(u"\u4E57\u52A1"),  // 乗务: 81 5C CE F1
+      winplat::WideToAnsi(u"\u5104\u6DFA"),  // 億淺: 83 7C 9C 5C
+  };
+  for (size_t i = 0; i < std::size(names); ++i)
+    ASSERT_EQ(RunInstaller(names[i], 1, "t" + std::to_string(i + 1)), Installed(names[i])) << i;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(i);
+    const bool last = i + 1 == std::size(names);
+    ASSERT_TRUE(Uninstall(names[i], "trail-" + std::to_string(i + 1), "no"));
+    EXPECT_FALSE(install::ModelPrinterNamed(kModel, names[i]));
+    EXPECT_FALSE(Exists(Folder(names[i]) + "\\Driver"));
+    if (last) {
+      winplat::ApplyPendingFileOperations();
+      winplat::session::Boot();
+      EXPECT_EQ(winplat::session::Logon(nullptr, true), 1);
+    }
+    EXPECT_TRUE(SelfErased(names[i]));
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\" + names[i]).c_str(),
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Lifecycle, ::testing::Values("95", "98", "me", "nt4", "2000", "xp", "vista"),

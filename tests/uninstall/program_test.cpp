@@ -170,6 +170,22 @@ TEST_F(Runs, AReinstallationAfterARemovalWithTheDriverInUseSurvivesTheRestart) {
   EXPECT_TRUE(Exists("C:\\WINDOWS\\system32\\RV442lm.dll"));
 }
 
+// The user uninstalls, puts the restart off and installs again under the name in other
+// letters; the restart comes before the progress page was closed, so the removal's Run value
+// is still there at the logon. Its pass leaves the new installation's program and folder.
+TEST_F(Runs, AReinstallationThePassFindsAtTheLogonKeepsItsUninstaller) {
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  Uninstall("Office", IDNO);
+  ASSERT_TRUE(Install("office", "LPT1:"));
+  Reboot();
+  EXPECT_EQ(winplat::session::Logon(nullptr, true), 1) << "the removal's pass";
+  // The pass has ended; a SelfErase it started would still be waiting, its library beside.
+  EXPECT_FALSE(Exists("C:\\Program Files\\Hadrel\\SelfErase.dll"));
+  EXPECT_TRUE(Exists(Folder("office") + "\\RV44UIS.exe"));
+  EXPECT_TRUE(Exists(Folder("office") + "\\Setup.ini"));
+  EXPECT_EQ(Print("office"), 0);
+}
+
 // Two removals one after the other, the second within the first SelfErase's wait: both
 // install folders go.
 TEST_F(Runs, TwoRemovalsInQuickSuccessionEraseBothFolders) {

@@ -127,6 +127,8 @@ class SystemSettings : public rvtest::MachineTest, public ::testing::WithParamIn
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_SET_VALUE, &key),
               ERROR_SUCCESS);
+    // A value of the name in other letters would keep its own letters.
+    RegDeleteValueA(key, name);
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), lstrlenA(data) + 1);
     RegCloseKey(key);
   }
@@ -142,18 +144,22 @@ class SystemSettings : public rvtest::MachineTest, public ::testing::WithParamIn
 TEST_P(SystemSettings, TheUninstallersRunValueGoesOnlyWhenItNamesThisInstallation) {
   install::Wizard().printerName = "Office";
   struct Case {
+    const char* name;
     const char* data;
     bool deleted;
   };
   const Case cases[] = {
-      {"C:\\Program Files\\Hadrel\\Office\\RV44uis.exe", true},
-      {"C:\\PROGRAM FILES\\Hadrel\\Office\\RV44UIS.exe", true},  // the same path in another case
-      {"C:\\Program Files\\Hadrel\\Other\\RV44uis.exe", false},
+      {"OfficeUnInstall", "C:\\Program Files\\Hadrel\\Office\\RV44uis.exe", true},
+      {"OfficeUnInstall", "C:\\PROGRAM FILES\\Hadrel\\Office\\RV44UIS.exe", true},  // the same path in another case
+      {"OfficeUnInstall", "C:\\Program Files\\Hadrel\\Other\\RV44uis.exe", false},
+      // Left by the removal of "office" or "OFFICE": the same folder, the same value.
+      {"officeUnInstall", "\"C:\\Program Files\\Hadrel\\office\\RV44UIS.exe\"", true},
+      {"OFFICEUNINSTALL", "C:\\Program Files\\Hadrel\\OFFICE\\RV44UIS.exe", true},
   };
   for (auto& c : cases) {
-    SetRun("OfficeUnInstall", c.data);
-    EXPECT_TRUE(install::DeleteUninstallRunValue()) << c.data;
-    EXPECT_EQ(HasRun("OfficeUnInstall"), !c.deleted) << c.data;
+    SetRun(c.name, c.data);
+    EXPECT_TRUE(install::DeleteUninstallRunValue()) << c.name << " " << c.data;
+    EXPECT_EQ(HasRun(c.name), !c.deleted) << c.name << " " << c.data;
   }
 }
 
