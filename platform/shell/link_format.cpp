@@ -1,9 +1,11 @@
 #include "link_format.h"
 
 #include <win/files.h>
+#include <win/process.h>
 #include <winplat/text/text.h>
 
 #include <charconv>
+#include <string>
 
 namespace winplat::shell {
 namespace {
@@ -106,14 +108,31 @@ bool ReadWholeFile(const std::u16string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::u16string& path, std::string_view bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Overwriting a hidden or system file must say so: refused, as an overwrite in place was.
+  DWORD existing = GetFileAttributesW(path.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  std::u16string temp = path + u"." + FromUtf8(std::to_string(GetCurrentProcessId())) + u".new";
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
             written == bytes.size();
   DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-  CloseHandle(file);
-  if (!ok) SetLastError(error ? error : ERROR_WRITE_FAULT);
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (ok && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    SetLastError(error ? error : ERROR_WRITE_FAULT);
+  }
   return ok;
 }
 

@@ -40,6 +40,8 @@ std::optional<LinkData> ParseLink(std::string_view bytes);
 // Whole-file reads and writes through the machine's file calls (share modes, read-only
 // files and folders that do not exist fail as they do there); false with the last error set.
 bool ReadWholeFile(const std::u16string& path, std::string* bytes);
+// The new bytes go to a file beside `path` that then replaces it: a write that fails (a full
+// disk) leaves the old file whole, and no new one.
 bool WriteWholeFile(const std::u16string& path, std::string_view bytes);
 
 }  // namespace winplat::shell

@@ -123,7 +123,15 @@ BOOL CopyOemInf(const std::u16string* source, const std::u16string* mediaLocatio
     std::u16string location = mediaType == SPOST_NONE ? std::u16string()
                               : mediaLocation && !mediaLocation->empty() ? *mediaLocation
                                                                          : WinParent(*full);
-    if (!WriteWholeFile(target, bytes) || !WritePnf(target, location)) return FALSE;
+    bool fresh = leaf != existing.match;
+    if (!WriteWholeFile(target, bytes)) return FALSE;
+    if (!WritePnf(target, location)) {
+      // A new number without its PNF is no registration: it goes again.
+      DWORD error = GetLastError();
+      if (fresh) DeleteFileW(target.c_str());
+      SetLastError(error);
+      return FALSE;
+    }
     if (style & SP_COPY_DELETESOURCE) DeleteFileW(full->c_str());
   }
 

@@ -5,7 +5,8 @@
 // installation but for what golden/life-<os>.diff lists. Beside it, the programs as a user
 // runs them on XP: two installations that share one copy of the INF, another vendor's INF,
 // a reinstallation after a removal with the driver in use, two removals in quick
-// succession, a SelfErase that cannot start, and a user who is not an administrator.
+// succession, a SelfErase that cannot start, a user who is not an administrator, and a
+// second installation that runs out of room beside a first one.
 #include "uninstall_fixture.h"
 
 #include <system_tools.h>
@@ -14,9 +15,12 @@
 #include <uninstall_resources.h>
 #include <uninstall_steps.h>
 
+#include <package_layout.h>
+
 #include <win/setupapi.h>
 #include <win/test_robot.h>
 #include <winplat/files/file_in_use.h>
+#include <winplat/files/host_files.h>
 #include <winplat/machine/machine.h>
 #include <winplat/machine/paths.h>
 #include <winplat/shell/shell_session.h>
@@ -26,6 +30,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 namespace uninstalltest {
@@ -107,6 +115,18 @@ class Runs : public Life {
     return copied;
   }
   static std::string Pnf(const std::string& inf) { return inf.substr(0, inf.size() - 3) + "PNF"; }
+  // Every file of the machine's drive C with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(root_ / "C")) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().lexically_relative(root_).string()] = bytes.str();
+    }
+    return files;
+  }
   int Print(const std::string& printer) const {
     std::string command = "RV_MACHINE='" + root_.string() + "' '" RVPRINT "' --printer '" + printer + "' --sample";
     return std::system(command.c_str());
@@ -254,6 +274,79 @@ TEST_F(Runs, AUserWhoIsNoAdministratorIsToldSoAndNothingGoes) {
     ASSERT_TRUE(winplat::WriteMachineIni(config, &error)) << error;
     winplat::ReloadMachine();
   }
+}
+
+// A second installation, of another printer, that runs out of room within any of its steps:
+// the first installation's files keep every byte, its printer prints, and its removal then
+// leaves what the removal of a lone installation leaves. One point within each step of the
+// installation; RV_SWEEP_POINTS points each (scripts/install_disk_sweep.sh).
+TEST_F(Runs, ASecondInstallationOnAFullDiskLeavesTheFirstWholeAndItsRemovalClean) {
+  const char* pointsText = std::getenv("RV_SWEEP_POINTS");
+  const long long points = pointsText && std::atoll(pointsText) > 0 ? std::atoll(pointsText) : 1;
+  constexpr long long kLarge = 1LL << 40;
+  // The room taken at each of the thread's posts of a whole second installation, measured on
+  // a machine of its own.
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  std::vector<long long> taken{0};
+  winplat::SetDiskBudget(kLarge);
+  bool second = Install("Hall", "LPT2:", [&](WPARAM, LPARAM) { taken.push_back(kLarge - winplat::DiskBudgetLeft()); });
+  taken.push_back(kLarge - winplat::DiskBudgetLeft());
+  winplat::SetDiskBudget(-1);
+  ASSERT_TRUE(second);
+  std::vector<long long> budgets;
+  for (size_t i = 0; i + 1 < taken.size(); ++i)
+    for (long long j = 0; j < points && taken[i + 1] > taken[i]; ++j)
+      budgets.push_back(taken[i] + (taken[i + 1] - taken[i]) * (2 * j + 1) / (2 * points));
+  ASSERT_GT(budgets.size(), 10u);
+
+  Recreate("xp");
+  std::string error;
+  ASSERT_TRUE(rvinstall::LayOutPackage(rvtest::BuildDir() / "package", u"C:\\CD", &error)) << error;
+  ASSERT_TRUE(rundll32::InstallSystemTools(SYSTEM_TOOLS_DIR, &error)) << error;
+  const auto fresh = Dump();
+  ASSERT_TRUE(Install("Office", "LPT1:"));
+  const std::string inf = InfRecord("Office");
+  const auto first = Files();
+  // A run whose INF copy went through names its own folder as the copy's source, as a
+  // successful copy must; the run's undo takes away only what it added.
+  const std::string pnf = "C/WINDOWS/inf/" + Pnf(inf.substr(inf.rfind('\\') + 1));
+  const std::string secondSource = "RVPNF 1\nSourcePath=" + Folder("Hall") + "\\Driver\n";
+  for (long long room : budgets) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " of " + std::to_string(taken.back()) + " bytes");
+    winplat::SetDiskBudget(room);
+    second = Install("Hall", "LPT2:");
+    winplat::SetDiskBudget(-1);
+    ASSERT_FALSE(second);
+    const auto now = Files();
+    std::vector<std::string> changed;
+    for (auto& [file, bytes] : first) {
+      auto it = now.find(file);
+      if (it == now.end()) changed.push_back(file + " gone");
+      else if (it->second != bytes && !(file == pnf && it->second == secondSource))
+        changed.push_back(file + " now " + std::to_string(it->second.size()) + " bytes, was " +
+                          std::to_string(bytes.size()));
+    }
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(Print("Office"), 0);
+  Uninstall("Office");
+  Reboot();
+  EXPECT_EQ(winplat::session::Logon(nullptr, true), 1);
+  EXPECT_TRUE(SelfErased("Office"));
+  EXPECT_FALSE(Exists(inf));
+  EXPECT_FALSE(Exists(Pnf(inf)));
+  // What the removal of a lone installation leaves (the life test's), but for the spooler's
+  // printer-id counter, which the failed runs' printers moved on.
+  auto counter = [](const std::string& line) { return line.find("\"NextPrinterId\"=") != std::string::npos; };
+  std::ifstream golden(std::string(GOLDEN_DIR) + "/life-xp.diff");
+  std::vector<std::string> lone;
+  for (std::string line; std::getline(golden, line);) lone.push_back(line);
+  ASSERT_FALSE(lone.empty());
+  auto left = Diff(fresh, Dump());
+  std::erase_if(lone, counter);
+  std::erase_if(left, counter);
+  EXPECT_EQ(left, lone);
 }
 
 INSTANTIATE_TEST_SUITE_P(OsVersions, Life, ::testing::Values("98", "xp", "vista"),

@@ -42,7 +42,8 @@ void UninstallTest::TearDown() {
   MachineTest::TearDown();
 }
 
-bool UninstallTest::Install(const std::string& printer, const std::string& port) {
+bool UninstallTest::Install(const std::string& printer, const std::string& port,
+                            std::function<void(WPARAM, LPARAM)> observer) {
   auto& w = install::Wizard();
   w.printerName = printer;
   w.connection = 1;
@@ -53,6 +54,7 @@ bool UninstallTest::Install(const std::string& printer, const std::string& port)
   w.installSucceeded = false;
   install::InstallJob job;
   job.osClass = install::GetOsClass();
+  job.observer = std::move(observer);
   return install::InstallWorker(&job) == 1;
 }
 

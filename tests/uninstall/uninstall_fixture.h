@@ -9,6 +9,7 @@
 #include <win/windows.h>
 #include <winplat/user/user_testing.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ class UninstallTest : public rvtest::MachineTest, public ::testing::WithParamInt
   void TearDown() override;
 
   // Installs a printer as the wizard's headless run does: true when the install thread
-  // finished.
-  bool Install(const std::string& printer, const std::string& port);
+  // finished. `observer` sees the thread's progress posts.
+  bool Install(const std::string& printer, const std::string& port,
+               std::function<void(WPARAM, LPARAM)> observer = nullptr);
   // A printer of the model added through the spooler alone, beside the installation.
   static bool AddModelPrinter(const char* name, const char* port);
   // The job the dialog builds for the printer of the install folder.

@@ -2,6 +2,7 @@
 
 #include <winplat/process/process_registry.h>
 
+#include <win/error.h>
 #include <winplat/files/host_files.h>
 #include <winplat/machine/machine.h>
 
@@ -213,7 +214,15 @@ struct Tables::State {
       text += '\n';
     }
     // Under the lock: the table's spare may take the new rows in place.
-    SwapFileWithBytes(run / (name + ".tbl"), run / (name + ".tmp"), text);
+    auto table = run / (name + ".tbl");
+    if (SwapFileWithBytes(table, run / (name + ".tmp"), text) != ERROR_DISK_FULL) return;
+    // On a full disk the rows are written where the table lies, so a closed handle or a freed
+    // library never stays on record. Blank lines pad the rows to the old length: one write
+    // then leaves the old table or the new one, never rows of both.
+    std::error_code ec;
+    auto size = std::filesystem::file_size(table, ec);
+    if (!ec && size > text.size()) text.append(size - text.size(), '\n');
+    OverwriteFileInPlace(table, text);
   }
 
   void SaveAll() {

@@ -83,5 +83,29 @@ TEST_F(DiskBudgetTest, ACopyThatDoesNotFitLeavesNothingAndDeletedFilesGiveRoomBa
   EXPECT_EQ(winplat::DiskBudgetLeft(), 100);
 }
 
+// Closing needs no room: the machine's file tables drop the handle's row where they lie, so on
+// a full disk the file is free again here and in every other process, and can go.
+TEST_F(DiskBudgetTest, AHandleClosedOnAFullDiskLeavesTheFileFreeEverywhere) {
+  Put("C:\\held.txt", "held");
+  Put("C:\\other.txt", "other");
+  HANDLE other = Open("C:\\other.txt", GENERIC_READ, FILE_SHARE_READ);  // the table keeps a row after the close
+  HANDLE held = Open("C:\\held.txt", GENERIC_READ | GENERIC_WRITE, 0);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  winplat::SetDiskBudget(0);
+  EXPECT_TRUE(CloseHandle(held));
+  {
+    Helper elsewhere({"open", "C:\\held.txt", "80000000", "0"});
+    EXPECT_EQ(elsewhere.Result(), "ok");
+  }
+  HANDLE again = Open("C:\\held.txt", GENERIC_READ, 0);
+  EXPECT_NE(again, INVALID_HANDLE_VALUE) << GetLastError();
+  if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+  EXPECT_TRUE(DeleteFileA("C:\\held.txt")) << GetLastError();
+  EXPECT_FALSE(Exists("C:\\held.txt"));
+  EXPECT_TRUE(CloseHandle(other));
+  EXPECT_TRUE(DeleteFileA("C:\\other.txt")) << GetLastError();
+}
+
 }  // namespace
 }  // namespace filestest

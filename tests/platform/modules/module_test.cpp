@@ -1,4 +1,5 @@
 #include <winplat/files/file_in_use.h>
+#include <winplat/files/host_files.h>
 #include <winplat/machine/handles.h>
 #include <winplat/machine/machine.h>
 #include <winplat/modules/module_exports.h>
@@ -333,6 +334,25 @@ TEST_F(LoaderTest, ProcessExitDetachesLoadedLibraries) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "TestLib reason=0 reserved=set");
+}
+
+// Unloading needs no room: on a full disk the freed library's file is no longer in use and
+// can be deleted, while another file in use stays so.
+TEST_F(LoaderTest, ALibraryFreedOnAFullDiskCanBeDeleted) {
+  const std::u16string path = u"C:\\Lib\\TestLib.dll";
+  auto host = InstallTestLib(path);
+  auto otherHost = InstallTestLib(u"C:\\Lib\\Other.dll");
+  winplat::MarkFileInUse(otherHost);
+  HMODULE module = LoadLibraryW(path.c_str());
+  ASSERT_TRUE(module) << GetLastError();
+  winplat::SetDiskBudget(0);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_FALSE(winplat::IsFileInUse(host));
+  EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
+  EXPECT_FALSE(std::filesystem::exists(host));
+  EXPECT_TRUE(winplat::IsFileInUse(otherHost));
+  winplat::SetDiskBudget(-1);
+  winplat::UnmarkFileInUse(otherHost);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "../../support/machine_fixture.h"
 
 #include <win/windows.h>
+#include <winplat/files/host_files.h>
 #include <winplat/machine/dump.h>
 #include <winplat/text/text.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -25,6 +29,17 @@ class ShellLinks : public rvtest::MachineTest {
                                reinterpret_cast<void**>(&link)),
               S_OK);
     return link;
+  }
+  // Each file of the machine's C:\\Links folder with its bytes.
+  std::map<std::string, std::string> LinkFolder() const {
+    std::map<std::string, std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(root_ / "C" / "Links")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
   }
   static IPersistFile* FileOf(IShellLinkA* link) {
     IPersistFile* file = nullptr;
@@ -121,6 +136,38 @@ TEST_F(ShellLinks, FailuresComeBackAsResults) {
   EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, reinterpret_cast<void**>(&none)),
             REGDB_E_CLASSNOTREG);
   EXPECT_EQ(none, nullptr);
+}
+
+// A save that runs out of room leaves the link that was there whole, and no new file.
+TEST_F(ShellLinks, ASaveOnAFullDiskLeavesTheFolderAsItWas) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\Links", nullptr));
+  IShellLinkA* link = NewLink();
+  IPersistFile* file = FileOf(link);
+  EXPECT_EQ(link->SetPath("C:\\WINDOWS\\system32\\RV44XSM.exe"), S_OK);
+  ASSERT_EQ(file->Save(u"C:\\Links\\Status Monitor.lnk", TRUE), S_OK);
+  const auto before = LinkFolder();
+  ASSERT_EQ(before.size(), 1u);
+  const size_t size = before.begin()->second.size();
+  EXPECT_EQ(link->SetDescription("another description, so the new link is longer"), S_OK);
+  const struct {
+    const char16_t* name;
+    long long room;
+  } cases[] = {
+      {u"C:\\Links\\Status Monitor.lnk", 0},
+      {u"C:\\Links\\Status Monitor.lnk", static_cast<long long>(size)},
+      {u"C:\\Links\\New.lnk", 0},
+      {u"C:\\Links\\New.lnk", static_cast<long long>(size / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.room) + " bytes of room");
+    winplat::SetDiskBudget(c.room);
+    HRESULT saved = file->Save(c.name, TRUE);
+    winplat::SetDiskBudget(-1);
+    EXPECT_EQ(saved, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    EXPECT_EQ(LinkFolder(), before);
+  }
+  file->Release();
+  link->Release();
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "../../support/machine_fixture.h"
 
 #include <win/windows.h>
+#include <winplat/files/host_files.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include <string>
 
@@ -24,6 +30,17 @@ class OemInf : public rvtest::MachineTest {
     CloseHandle(h);
   }
   static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // Each file of the INF folder with its bytes.
+  std::map<std::string, std::string> InfFolder() const {
+    std::map<std::string, std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(root_ / "C" / "WINDOWS" / "inf")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
+  }
 
   struct Result {
     BOOL ok;
@@ -110,6 +127,36 @@ TEST_F(OemInf, BadSourcesAndCallersAreRefused) {
     EXPECT_EQ(r.error, c.error);
   }
   EXPECT_FALSE(Exists("C:\\WINDOWS\\inf\\oem0.inf"));
+}
+
+// A copy that runs out of room leaves the INF folder as it was: a registered copy and its PNF
+// keep every byte, and a new number leaves no empty or half copy behind.
+TEST_F(OemInf, ACopyOnAFullDiskLeavesTheFolderAsItWas) {
+  ASSERT_EQ(Copy("C:\\Media\\RV442if.inf", 0).dest, "C:\\WINDOWS\\inf\\oem0.inf");
+  const auto before = InfFolder();
+  ASSERT_EQ(before.size(), 2u);
+  const long long inf = 55;  // room for either media INF, not for its PNF as well
+  struct Case {
+    const char* source;
+    DWORD style;
+    long long room;
+  };
+  const Case cases[] = {
+      {"C:\\Media\\RV442if.inf", SP_COPY_REPLACEONLY | kCatalog, 0},
+      {"C:\\Media\\RV442if.inf", SP_COPY_REPLACEONLY | kCatalog, inf},
+      {"C:\\Media\\RV442if.inf", 0, 20},
+      {"C:\\Media\\Other.inf", 0, 0},
+      {"C:\\Media\\Other.inf", 0, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " style " + std::to_string(c.style) + " room " + std::to_string(c.room));
+    winplat::SetDiskBudget(c.room);
+    Result r = Copy(c.source, c.style);
+    winplat::SetDiskBudget(-1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(InfFolder(), before);
+  }
 }
 
 }  // namespace
