@@ -54,6 +54,19 @@ inline std::string WithoutSpoolerTraces(const std::string& dump) {
   return out;
 }
 
+// The dump without the printer ids: failed runs before on the same machine used up ids, as the
+// spooler's counter never goes back, and how many depends on where each of them stopped.
+inline std::string WithoutPrinterIds(const std::string& dump) {
+  std::istringstream in(dump);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("\"NextPrinterId\"=", 0) == 0) continue;
+    if (line.rfind("\"PrinterId\"=", 0) == 0 || line.rfind("  PrinterId = ", 0) == 0) line = line.substr(0, line.find('=') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
 // The golden dump of an installation on this version (RV_UPDATE_GOLDEN=1 rewrites it with
 // `dump`).
 inline std::string GoldenInstallDump(const std::string& os, const std::string& dump) {

@@ -487,7 +487,8 @@ TEST_P(InstallThread, AFullDiskAtAnyPointLeavesTheWholeInstallationOrNothing) {
     SCOPED_TRACE("room for " + std::to_string(budget) + " of " + std::to_string(measured.whole) + " bytes");
     Outcome o = run(budget);
     if (o.result == 1) {
-      EXPECT_EQ(installtest::InstalledMachineDump(), installed) << "installed, but not whole";
+      EXPECT_EQ(installtest::WithoutPrinterIds(installtest::InstalledMachineDump()), installtest::WithoutPrinterIds(installed))
+          << "installed, but not whole";
       fresh();
     } else {
       // The restart the failure message asks for takes what was still loaded.
