@@ -164,6 +164,9 @@ extern BOOL g_bWindows2000;
 
 // Building a PDEV and the device description handed to GDI.
 BOOL InitPDEV(PDEV* pdev, const DEVMODEW* devmode, LPCWSTR deviceName);
+// The scale the job's page is laid out at: the device mode's for a single page only (a poster
+// at twice the size, a sheet of several pages at full size).
+LONG JobScale(const PDEV* pdev);
 // The geometry of the job's page (scaled, one N-up slot) before the bands are laid out.
 void SetPageGeometry(PDEV* pdev);
 void FillGDIInfo(PDEV* pdev, ULONG size, GDIINFO* out, const DEVMODEW* devmode);
