@@ -102,6 +102,11 @@ BOOL MergeDevmode(DRIVER_DEVMODE* dm, const DEVMODEW* incoming) {
     pub->dmFields = (pub->dmFields | DM_FORMNAME) & ~userSize;
   }
   pub->dmScale = (in->dmScale >= 25 && in->dmScale <= 400) ? in->dmScale : 100;
+  // The scale is a single page's: N-up and booklet pages take their size from the slot and a
+  // poster from its tiles, as the Layout page resets the scale beside them. The two may have
+  // come from different records.
+  const DEVMODE_PRIV* layout = PrivateOf(pub);
+  if (layout->PagesPerSheet != 1 || layout->Booklet || layout->Poster) pub->dmScale = 100;
   if (fields & DM_COPIES) {
     pub->dmFields |= DM_COPIES;
     pub->dmCopies = (in->dmCopies >= 1 && in->dmCopies <= 99) ? in->dmCopies : 1;

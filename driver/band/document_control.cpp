@@ -12,7 +12,19 @@ namespace {
 
 PDEV* JobPDEV(SURFOBJ* pso) {
   PDEV* pdev = ValidatePDEV(pso);
-  return pdev && InPageMode(pdev) ? pdev : nullptr;
+  if (pdev && !InPageMode(pdev)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  return pdev;
+}
+
+// Nothing more of an aborted job is written; what it still holds goes now, not with the PDEV,
+// so that the device context's next document starts from nothing.
+void DiscardAbortedJob(PDEV* pdev) {
+  DrainBandWorker(pdev);
+  ReleaseJobResources(pdev);
+  pdev->JobFlags &= ~(JOB_DOC_STARTED | JOB_HEADER_SENT | JOB_PAGE_OPEN | JOB_NUP_STRIP_SET);
 }
 
 bool IsDeviceSurface(const SURFOBJ* pso) { return pso->iType == STYPE_DEVICE; }
@@ -29,10 +41,21 @@ DWORD AllocJobBuffer(PDEV* pdev) {
 }
 
 BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) {
+  // An abort ends its own job: once GDI has started a new one, the device prints again.
+  PDEV* aborted = PDEVOf(pso);
+  if (aborted && (aborted->JobFlags & JOB_ABORTED) && !EngCheckAbort(pso)) {
+    DiscardAbortedJob(aborted);
+    aborted->JobFlags &= ~JOB_ABORTED;
+  }
   PDEV* pdev = JobPDEV(pso);
   if (!pdev) return FALSE;
   // After ResetDC the new PDEV already carries the job's buffer.
   if (pdev->JobFlags & JOB_DOC_STARTED) return TRUE;
+  // A new job counts its pages and settles its spooling from its own first page, whatever
+  // document the device printed before.
+  pdev->PageCount = 0;
+  pdev->PageNumber = 0;
+  pdev->SpoolPages = 0;
   if (pdev->OverlayPath[0]) pdev->OverlayBitmap = LoadOverlayBitmap(pdev->OverlayPath);
   AllocJobBuffer(pdev);
   pdev->JobFlags |= JOB_DOC_STARTED;
@@ -93,7 +116,14 @@ BOOL APIENTRY DrvSendPage(SURFOBJ* pso) {
 
 BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG) {
   PDEV* pdev = JobPDEV(pso);
-  if (!pdev) return FALSE;
+  if (!pdev) {
+    pdev = PDEVOf(pso);
+    if (pdev && (pdev->JobFlags & JOB_ABORTED)) {
+      DiscardAbortedJob(pdev);
+      SetLastError(ERROR_PRINT_CANCELLED);
+    }
+    return FALSE;
+  }
   DrainBandWorker(pdev);
   if (pdev->PagesPerSheet != 1) FlushNup(pdev);
   if (pdev->OverlayBitmap) {

@@ -70,9 +70,7 @@ void FillGDIInfo(PDEV* pdev, ULONG size, GDIINFO* out, const DEVMODEW* devmode) 
   gi.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
   gi.ulPrimaryOrder = PRIMARY_ORDER_CBA;
 
-  const DEVMODE_PRIV* priv = &pdev->DevMode.dmPrivate;
-  LONG scale = priv->Poster ? 200 : devmode->dmScale;
-  if (scale <= 0) scale = 100;
+  const LONG scale = JobScale(pdev);
   PAGE_GEOMETRY g;
   ComputePageGeometry(devmode, resolutionId, scale, &g);
   const uint64_t logPixels = static_cast<uint64_t>(dpi) * scale / 100;

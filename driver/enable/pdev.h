@@ -164,16 +164,23 @@ extern BOOL g_bWindows2000;
 
 // Building a PDEV and the device description handed to GDI.
 BOOL InitPDEV(PDEV* pdev, const DEVMODEW* devmode, LPCWSTR deviceName);
+// The scale the job's page is laid out at: the device mode's for a single page only (a poster
+// at twice the size, a sheet of several pages at full size).
+LONG JobScale(const PDEV* pdev);
 // The geometry of the job's page (scaled, one N-up slot) before the bands are laid out.
 void SetPageGeometry(PDEV* pdev);
 void FillGDIInfo(PDEV* pdev, ULONG size, GDIINFO* out, const DEVMODEW* devmode);
 BOOL FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* out);
 BOOL ComputeBandSize(PDEV* pdev, DWORD budget);
-// What the PDEV still owns, released when it goes (surfaces excepted).
+// What the PDEV still owns, released when it goes (surfaces excepted); the job's part of it,
+// released when the job ends without DrvEndDoc's clean-up.
 void ReleasePDEVResources(PDEV* pdev);
+void ReleaseJobResources(PDEV* pdev);
 void ReleaseSurfaces(PDEV* pdev);
 
-// The gates of the entry points.
+// The gates of the entry points. PDEVOf: the PDEV behind a surface, whatever its job's state;
+// ValidatePDEV: only while its job goes on.
+PDEV* PDEVOf(SURFOBJ* pso);
 PDEV* ValidatePDEV(SURFOBJ* pso);
 BOOL IsValidPDEV(const PDEV* pdev);
 

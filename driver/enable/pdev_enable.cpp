@@ -41,14 +41,18 @@ VOID APIENTRY DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
   if (IsValidPDEV(pdev)) pdev->Hdev = hdev;
 }
 
-// Aborted jobs never reach DrvEndDoc's clean-up; what they left is freed with the PDEV.
-// Whatever DrvResetPDEV handed to a successor is no longer here.
+// Aborted jobs never reach DrvEndDoc's clean-up; what they left is freed when the abort is
+// seen or with the PDEV. Whatever DrvResetPDEV handed to a successor is no longer here.
 void ReleasePDEVResources(PDEV* pdev) {
-  ReleaseJobFiles(pdev);
+  ReleaseJobResources(pdev);
   if (pdev->Palette) {
     EngDeletePalette(pdev->Palette);
     pdev->Palette = nullptr;
   }
+}
+
+void ReleaseJobResources(PDEV* pdev) {
+  ReleaseJobFiles(pdev);
   if (pdev->ClipCache) {
     GlobalFree(reinterpret_cast<HGLOBAL>(pdev->ClipCache));
     pdev->ClipCache = nullptr;

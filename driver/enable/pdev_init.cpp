@@ -3,11 +3,19 @@
 
 #include "enable/pdev.h"
 
+// Whatever record reached the PDEV, an N-up or booklet sheet is laid out on the paper at full
+// size (its slots do the reducing) and a poster's page at twice the size for its four tiles.
+LONG JobScale(const PDEV* pdev) {
+  if (pdev->DevMode.dmPrivate.Poster) return 200;
+  const LONG scale = pdev->DevMode.dmPublic.dmScale;
+  return pdev->PagesPerSheet != 1 || scale <= 0 ? 100 : scale;
+}
+
 void SetPageGeometry(PDEV* pdev) {
   const DEVMODEW* dm = &pdev->DevMode.dmPublic;
   pdev->ResolutionId = ResolutionIdFromDevmode(dm);
   PAGE_GEOMETRY geometry;
-  ComputePageGeometry(dm, pdev->ResolutionId, pdev->DevMode.dmPrivate.Poster ? 200 : dm->dmScale, &geometry);
+  ComputePageGeometry(dm, pdev->ResolutionId, JobScale(pdev), &geometry);
   ApplyNupScale(&geometry, pdev->PagesPerSheet);
   pdev->PageGeometry = geometry;
   pdev->PageMode = PAGEMODE_1BPP;
@@ -79,6 +87,7 @@ BOOL InitPDEV(PDEV* pdev, const DEVMODEW* devmode, LPCWSTR deviceName) {
   pdev->Mirror = priv->Mirror;
   pdev->Rotate180 = priv->Rotate180;
 
-  if (dm->dmScale != 0 && dm->dmScale != 100) pdev->JobFlags |= dm->dmScale > 100 ? JOB_ENLARGED : JOB_REDUCED;
+  const LONG scale = JobScale(pdev);
+  if (!priv->Poster && scale != 100) pdev->JobFlags |= scale > 100 ? JOB_ENLARGED : JOB_REDUCED;
   return TRUE;
 }

@@ -4,16 +4,23 @@ BOOL IsValidPDEV(const PDEV* pdev) {
   return pdev && pdev->HeadMagic == PDEV_HEAD_MAGIC && pdev->TailMagic == PDEV_TAIL_MAGIC;
 }
 
-PDEV* ValidatePDEV(SURFOBJ* pso) {
+PDEV* PDEVOf(SURFOBJ* pso) {
   PDEV* pdev = pso ? reinterpret_cast<PDEV*>(pso->dhpdev) : nullptr;
   if (!IsValidPDEV(pdev) || pdev->RecordSize != sizeof(PDEV)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  return pdev;
+}
+
+PDEV* ValidatePDEV(SURFOBJ* pso) {
+  PDEV* pdev = PDEVOf(pso);
+  if (!pdev) return nullptr;
   pdev->CurrentSurfObj = pso;
   // Once aborted, the job stays aborted: nothing more is drawn or written for it.
   if ((pdev->JobFlags & JOB_ABORTED) || EngCheckAbort(pso)) {
     pdev->JobFlags |= JOB_ABORTED;
+    SetLastError(ERROR_PRINT_CANCELLED);
     return nullptr;
   }
   return pdev;

@@ -367,6 +367,35 @@ TEST_F(DevmodeTest, MergeLetsAPosterWinOverPagesPerSheetAndBooklet) {
   }
 }
 
+// The scale belongs to a single page: N-up and booklet pages take the size of their slot and
+// a poster that of its tiles, as the Layout page resets the scale beside them. The layout and
+// the scale may come from different records: a printer default and an application's record.
+TEST_F(DevmodeTest, MergeKeepsTheScaleForSinglePagesOnly) {
+  struct Layout {
+    const char* name;
+    DWORD pages, booklet, poster;
+  } layouts[] = {{"1 page", 1, 0, 0}, {"2-up", 2, 0, 0}, {"4-up", 4, 0, 0}, {"9-up", 9, 0, 0},
+                 {"booklet", 1, 1, 0}, {"poster", 1, 0, 1}};
+  for (const auto& l : layouts)
+    for (short scale : {25, 99, 100, 101, 150, 400})
+      for (bool together : {true, false}) {
+        SCOPED_TRACE(testing::Message() << l.name << " at " << scale << (together ? ", one record" : ", two records"));
+        DRIVER_DEVMODE layout = Default();
+        layout.dmPrivate.PagesPerSheet = l.pages;
+        layout.dmPrivate.Booklet = l.booklet;
+        layout.dmPrivate.Poster = l.poster;
+        DRIVER_DEVMODE scaled = together ? layout : Default();
+        scaled.dmPublic.dmScale = scale;
+        if (!together) scaled.dmPrivate.Signature = 0;  // its public part only
+        DRIVER_DEVMODE dm = Default();
+        ASSERT_TRUE(MergeDevmode(&dm, &layout.dmPublic));
+        ASSERT_TRUE(MergeDevmode(&dm, &scaled.dmPublic));
+        EXPECT_EQ(dm.dmPrivate.PagesPerSheet, l.pages);
+        EXPECT_EQ(dm.dmPrivate.Booklet, l.booklet);
+        EXPECT_EQ(dm.dmPublic.dmScale, l.pages == 1 && !l.booklet && !l.poster ? scale : 100);
+      }
+}
+
 TEST_F(DevmodeTest, RecordsThatAreNoDeviceModeLeaveTheTargetUntouched) {
   DRIVER_DEVMODE dm = Default();
   DRIVER_DEVMODE before = dm;

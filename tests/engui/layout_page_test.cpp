@@ -265,7 +265,8 @@ TEST_F(LayoutPage, ADeviceModeTheRulesDoNotAllowIsPutRightOnOpening) {
         ShowPage(sheet, kBasicTab);
         EXPECT_TRUE(Messages().empty());
       });
-  // 2 pages per sheet scaled: told while the page is made, then the scale is reset.
+  // 2 pages per sheet scaled: the merge has already put the scale back to 100, so the page
+  // opens without a conflict to tell.
   winplat::user::testing::ClearRecords();
   RunSheet(
       [](DRIVER_DEVMODE& dm) {
@@ -274,7 +275,7 @@ TEST_F(LayoutPage, ADeviceModeTheRulesDoNotAllowIsPutRightOnOpening) {
       },
       [&](Robot& sheet) {
         HWND page = ShowPage(sheet, kLayoutTab);
-        EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceString(2011)});
+        EXPECT_TRUE(Messages().empty());
         ExpectScale(page, 100, 100);
         EXPECT_FALSE(Enabled(page, IDC_SCALE));
       });

@@ -5,6 +5,7 @@
 #include <winplat/spooler/spooler_testing.h>
 
 #include <cstring>
+#include <string>
 
 #include "band/band_pipeline.h"
 #include "driver_fixture.h"
@@ -92,12 +93,112 @@ TEST_F(DriverTest, AnAbortedJobWritesNoMoreAndNoTrailer) {
   winplat::engine::SetDeviceAborted(device_.hdev, true);
   EXPECT_FALSE(startPage_(pso));
   EXPECT_FALSE(endDoc_(pso, 0));
+  SetLastError(0);
+  EXPECT_FALSE(startDoc_(pso, nullptr, 2)) << "no new job while GDI reports the abort";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
   winplat::engine::SetDeviceAborted(device_.hdev, false);
   EXPECT_FALSE(endDoc_(pso, 0)) << "an aborted job stays aborted";
   auto stream = Close();
   auto check = rvjob::CheckJob(stream);
   EXPECT_EQ(check.job.pages.size(), 1u);
   EXPECT_FALSE(check.job.trailer);
+}
+
+BOOL CALLBACK StopTheJob(HDC, int) { return FALSE; }
+
+// The driver's temporary files in the machine's temporary folder.
+int TempFiles() {
+  CHAR folder[MAX_PATH];
+  const DWORD n = GetTempPathA(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH) return -1;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((std::string(folder) + "qm*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int files = 0;
+  do ++files;
+  while (FindNextFileA(find, &found));
+  FindClose(find);
+  return files;
+}
+
+// An abort, by AbortDoc or by the application's abort procedure, ends that job only: its
+// temporary files go with it, and the next document on the same device context prints
+// exactly as it would from a fresh one, as it does after a job that ended normally.
+TEST_F(DriverTest, AnAbortEndsItsJobOnlyAndTheDeviceContextPrintsAgain) {
+  enum class End { AbortDoc, AbortProcedure, EndDoc };
+  struct Case {
+    const char* what;
+    DWORD pagesPerSheet;
+    short copies, collate;
+    End end;
+  } cases[] = {
+      {"one page a sheet, AbortDoc", 1, 1, 0, End::AbortDoc},
+      {"one page a sheet, abort procedure", 1, 1, 0, End::AbortProcedure},
+      {"4-up, AbortDoc inside a sheet", 4, 1, 0, End::AbortDoc},
+      {"4-up, abort procedure inside a sheet", 4, 1, 0, End::AbortProcedure},
+      {"collated copies from the spool file, AbortDoc", 1, 2, 1, End::AbortDoc},
+      {"collated copies from the spool file, abort procedure", 1, 2, 1, End::AbortProcedure},
+      {"4-up, the first job ended inside a sheet", 4, 1, 0, End::EndDoc},
+  };
+  DOCINFOW doc{sizeof doc, u"document", nullptr, nullptr, 0};
+  auto draw = [](HDC dc, int page) {
+    const int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
+    EXPECT_TRUE(PatBlt(dc, w / 8 + page * w / 4, h / 8, w / 4, h / 2, BLACKNESS));
+  };
+  auto printTwoPages = [&](HDC dc) {
+    SetLastError(0);
+    ASSERT_GT(StartDocW(dc, &doc), 0) << "last error " << GetLastError();
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      draw(dc, page);
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DRIVER_DEVMODE dm = Devmode(300, DMORIENT_PORTRAIT);
+    dm.dmPrivate.PagesPerSheet = c.pagesPerSheet;
+    dm.dmPublic.dmCopies = c.copies;
+    dm.dmPublic.dmCollate = c.collate;
+
+    HDC fresh = CreateDCW(u"WINSPOOL", u"RV4400", nullptr, &dm.dmPublic);
+    ASSERT_TRUE(fresh);
+    printTwoPages(fresh);
+    DeleteDC(fresh);
+    const Bytes expected = LastPortFile();
+    ASSERT_FALSE(expected.empty());
+    const size_t ports = winplat::spooler::PortOutput(u"LPT1:").size();
+
+    // The first job on the device context: a page, then the next one ends it.
+    HDC dc = CreateDCW(u"WINSPOOL", u"RV4400", nullptr, &dm.dmPublic);
+    ASSERT_TRUE(dc);
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    draw(dc, 0);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    draw(dc, 1);
+    if (c.end == End::AbortProcedure) {
+      ASSERT_GT(SetAbortProc(dc, StopTheJob), 0);
+      EXPECT_EQ(EndPage(dc), SP_APPABORT);
+      ASSERT_GT(SetAbortProc(dc, nullptr), 0);
+    } else if (c.end == End::AbortDoc) {
+      EXPECT_GT(AbortDoc(dc), 0);
+    } else {
+      ASSERT_GT(EndPage(dc), 0);
+      ASSERT_GT(EndDoc(dc), 0);
+    }
+    EXPECT_EQ(TempFiles(), 0) << "the first job's files outlive it";
+    const size_t printed = c.end == End::EndDoc ? 1 : 0;
+    EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), ports + printed);
+
+    printTwoPages(dc);
+    DeleteDC(dc);
+    EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), ports + printed + 1);
+    EXPECT_TRUE(LastPortFile() == expected);
+    EXPECT_EQ(TempFiles(), 0);
+  }
 }
 
 // The spool decision is the job's: a copy count changed between pages changes the copies

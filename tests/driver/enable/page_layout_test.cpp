@@ -9,6 +9,7 @@ namespace {
 using drvtest::Device;
 using drvtest::Devmode;
 using drvtest::DriverTest;
+using drvtest::PrintedJob;
 
 class PageLayoutTest : public DriverTest {
  protected:
@@ -58,13 +59,16 @@ TEST_F(PageLayoutTest, GdiSeesExactlyThePageTheBandsCover) {
   const short dpis[] = {300, 600, 1200};
   const short orientations[] = {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE};
   const Layout layouts[] = {kOneUp, kTwoUp, kFourUp, kNineUp, kBooklet, kPoster};
-  const short scales[] = {25, 100, 173, 400};
+  // 100 first: N-up and booklet sheets at any other scale are the unscaled one.
+  const short scales[] = {100, 25, 99, 101, 150, 173, 400};
   int enabled = 0;
 
   for (const auto& paper : papers)
     for (short dpi : dpis)
       for (short orientation : orientations)
-        for (Layout layout : layouts)
+        for (Layout layout : layouts) {
+          PAGE_GEOMETRY unscaled{};
+          GDIINFO unscaledGdi{};
           for (short scale : scales) {
             SCOPED_TRACE(testing::Message() << "paper " << paper.id << " " << dpi << " dpi orientation " << orientation
                                             << " layout " << layout << " scale " << scale);
@@ -77,6 +81,18 @@ TEST_F(PageLayoutTest, GdiSeesExactlyThePageTheBandsCover) {
             EXPECT_EQ(g.PaperId, static_cast<WORD>(paper.id));
             EXPECT_EQ(p.PagesPerSheet, layout == kBooklet ? 2u : dm.dmPrivate.PagesPerSheet);
             EXPECT_EQ(p.PosterTiles, layout == kPoster ? 2u : 1u);
+
+            // The scale is a single page's: a sheet of several pages stays at its paper.
+            if (p.PagesPerSheet != 1) {
+              EXPECT_EQ(p.DevMode.dmPublic.dmScale, 100);
+              EXPECT_EQ(p.JobFlags & (JOB_ENLARGED | JOB_REDUCED), 0u);
+              if (scale == 100) {
+                unscaled = g;
+                unscaledGdi = d.gdi;
+              }
+              EXPECT_EQ(memcmp(&g, &unscaled, sizeof g), 0);
+              EXPECT_EQ(memcmp(&d.gdi, &unscaledGdi, sizeof unscaledGdi), 0);
+            }
 
             // GDIINFO and the PDEV describe one page.
             EXPECT_EQ(d.gdi.ulHorzRes, g.xPhys);
@@ -135,7 +151,8 @@ TEST_F(PageLayoutTest, GdiSeesExactlyThePageTheBandsCover) {
             Disable(&d);
             ++enabled;
           }
-  EXPECT_EQ(enabled, 14 * 3 * 2 * 6 * 4);
+        }
+  EXPECT_EQ(enabled, 14 * 3 * 2 * 6 * 7);
 }
 
 TEST_F(PageLayoutTest, A4At600DpiAsGdiSeesIt) {
@@ -217,6 +234,29 @@ TEST_F(PageLayoutTest, ResolutionSetsScreenAndDitherCell) {
   }
 }
 
+// A scale beside N-up or booklet, as any application's record may carry it, leaves the sheet
+// at its paper: every sheet printed is that of the unscaled job.
+TEST_F(PageLayoutTest, AScaleBesideNupOrBookletLeavesTheSheetAtItsPaper) {
+  struct PrintCase {
+    PaperCase paper;
+    Layout layout;
+    short scale;
+    int pages;
+  } prints[] = {
+      {{DMPAPER_A4, 0, 0, true}, kFourUp, 150, 5},  {{DMPAPER_A4, 0, 0, true}, kFourUp, 101, 4},
+      {{43, 0, 0, false}, kNineUp, 400, 9},         {{DMPAPER_A3, 0, 0, false}, kTwoUp, 150, 2},
+      {{11, 0, 0, true}, kBooklet, 150, 4},         {{43, 0, 0, false}, kFourUp, 25, 3},
+  };
+  for (const auto& c : prints) {
+    SCOPED_TRACE(testing::Message() << "paper " << c.paper.id << " layout " << c.layout << " scale " << c.scale);
+    const PrintedJob plain = Print(Make(c.paper, 300, DMORIENT_PORTRAIT, c.layout, 100), c.pages);
+    const PrintedJob scaled = Print(Make(c.paper, 300, DMORIENT_PORTRAIT, c.layout, c.scale), c.pages);
+    EXPECT_FALSE(scaled.check.fault) << scaled.check.fault->offset << ": " << scaled.check.fault->message;
+    EXPECT_FALSE(plain.check.job.pages.empty());
+    EXPECT_TRUE(scaled.stream == plain.stream);
+  }
+}
+
 TEST_F(PageLayoutTest, LayoutSettingsOfThePrivateDevmode) {
   struct Case {
     const char* what;
@@ -228,7 +268,10 @@ TEST_F(PageLayoutTest, LayoutSettingsOfThePrivateDevmode) {
       {"poster", 1, 0, 1, 100, 1, 2, 0},
       {"scale 100", 1, 0, 0, 100, 1, 1, 0},
       {"scale 0", 1, 0, 0, 0, 1, 1, 0},
-      {"scale 25", 9, 0, 0, 25, 9, 1, JOB_REDUCED},
+      {"scale 25", 1, 0, 0, 25, 1, 1, JOB_REDUCED},
+      {"scale 400", 1, 0, 0, 400, 1, 1, JOB_ENLARGED},
+      {"9-up at scale 25", 9, 0, 0, 25, 9, 1, 0},
+      {"poster at scale 150", 1, 0, 1, 150, 1, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -210,6 +210,22 @@ TEST(BandSize, BudgetSetsStripesAndRows) {
   }
 }
 
+// A record that reaches the PDEV with a scale beside N-up or booklet (the merge resets it, a
+// PDEV built some other way may not) still gets the sheet of its paper: the slots are those of
+// the unscaled page, never of an enlarged or shrunken sheet.
+TEST(PageGeometry, NupSlotsComeFromTheUnscaledSheet) {
+  for (short paper : {DMPAPER_A4, DMPAPER_A3})
+    for (short quality : {300, 1200})
+      for (DWORD pages : {2u, 4u, 9u})
+        for (short scale : {25, 99, 101, 400}) {
+          SCOPED_TRACE(testing::Message() << "paper " << paper << ", " << quality << " dpi, " << pages << " up, scale "
+                                          << scale);
+          auto plain = PdevFor(paper, DMORIENT_PORTRAIT, quality, pages);
+          auto scaled = PdevFor(paper, DMORIENT_PORTRAIT, quality, pages, scale);
+          EXPECT_EQ(memcmp(&scaled->PageGeometry, &plain->PageGeometry, sizeof(PAGE_GEOMETRY)), 0);
+        }
+}
+
 TEST(PageOffsets, ImageOffsetsOfNupAndReducedPages) {
   struct Case {
     const char* what;
