@@ -8,6 +8,7 @@
 #include <winplat/files/host_files.h>
 #include <winplat/spooler/spooler_testing.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -158,11 +159,11 @@ class PrintFaultsTest : public drvtest::DriverTest {
   static void ExpectNoTempFiles() { EXPECT_TRUE(TempFiles().empty()) << TempFiles().front(); }
 };
 
-// The disk filling at any point of a job: with room for B bytes, from none to the whole
-// job's, the job either reaches its port as it does with room to spare and EndDoc succeeds,
-// or a call fails with ERROR_DISK_FULL and nothing reaches the port. The budgets fall after
-// StartDoc, in each page and at the end; RV_SWEEP_STEPS sets how many per page (a few
-// here; scripts/print_disk_sweep.sh runs many).
+// The disk filling at any point of a job: with room for B bytes, from none to more than the
+// job needs, the job either reaches its port as it does with room to spare and EndDoc
+// succeeds, or a call fails with ERROR_DISK_FULL and nothing reaches the port. The budgets
+// fall after StartDoc, in each page, in the end and above what the job keeps; RV_SWEEP_STEPS
+// sets how many in each stretch (one here; scripts/print_disk_sweep.sh runs many).
 TEST_F(PrintFaultsTest, AFullDiskAtAnyPointPrintsTheWholeJobOrFailsIt) {
   const char* stepsText = std::getenv("RV_SWEEP_STEPS");
   const long long steps = stepsText && std::atoll(stepsText) > 0 ? std::atoll(stepsText) : 1;
@@ -172,13 +173,18 @@ TEST_F(PrintFaultsTest, AFullDiskAtAnyPointPrintsTheWholeJobOrFailsIt) {
     ASSERT_TRUE(whole.printed) << whole.call << " failed: " << whole.error;
     const drvtest::Bytes reference = LastPortFile();
     Checked(reference);
+    // Files the job deletes give their room back, so it needs more at its peak than it
+    // keeps in the end; four times the most it held at any mark is enough.
+    const long long most = *std::max_element(whole.taken.begin(), whole.taken.end());
+    const long long kept = whole.taken.back(), enough = 4 * most;
     // Room for: nothing, the document's start, points in each page and in the end, all but
-    // the last byte.
+    // the last byte of what it keeps, and points up to what is enough.
     std::vector<long long> budgets = {0};
     for (size_t i = 0; i + 1 < whole.taken.size(); ++i)
       for (long long s = 0; s < steps; ++s)
         budgets.push_back(whole.taken[i] + (whole.taken[i + 1] - whole.taken[i]) * (2 * s + 1) / (2 * steps));
-    budgets.push_back(whole.taken.back() - 1);
+    budgets.push_back(kept - 1);
+    for (long long s = 0; s < steps; ++s) budgets.push_back(kept + (enough - kept) * (2 * s + 1) / (2 * steps));
     for (long long budget : budgets) {
       SCOPED_TRACE("room for " + std::to_string(budget) + " bytes; the job took " + std::to_string(whole.taken.back()));
       const size_t before = PortJobCount();
@@ -194,6 +200,11 @@ TEST_F(PrintFaultsTest, AFullDiskAtAnyPointPrintsTheWholeJobOrFailsIt) {
       DeleteQueuedJobs();
       if (HasFailure()) return;
     }
+    const size_t before = PortJobCount();
+    const Outcome o = Run(k, enough);
+    EXPECT_TRUE(o.printed) << o.call << " failed: " << o.error;
+    EXPECT_EQ(PortJobCount(), before + 1);
+    EXPECT_TRUE(LastPortFile() == reference) << "printed, but not whole";
   }
 }
 
