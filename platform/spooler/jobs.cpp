@@ -225,6 +225,11 @@ std::u16string ErrorText(DWORD error) {
   }
 }
 
+// Why a document could not be spooled whole; a missing folder there is not the port's.
+std::u16string IncompleteText(DWORD error) {
+  return error == ERROR_PATH_NOT_FOUND ? u"a folder it is written through does not exist" : ErrorText(error);
+}
+
 void RemoveRecord(DWORD id) {
   std::error_code ec;
   std::filesystem::remove(RecordFile(id), ec);
@@ -515,7 +520,7 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     // Held with what it has: a restart sends it as it is, a deletion drops it.
     job->ended = true;
     job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
-    job->reason = u"incomplete: the document could not be spooled whole (" + ErrorText(lost) + u")";
+    job->reason = u"incomplete: the document could not be spooled whole (" + IncompleteText(lost) + u")";
     SaveJob(*job);
     error = lost;
   } else {

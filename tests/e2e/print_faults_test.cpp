@@ -226,7 +226,10 @@ TEST_F(PrintFaultsTest, WithoutATemporaryFolderOnlyJobsThatNeedNoneArePrinted) {
       EXPECT_FALSE(o.printed);
       EXPECT_EQ(o.call, "EndDoc");
       ExpectFailed(o, before, ERROR_PATH_NOT_FOUND);
-      EXPECT_EQ(Queue().size(), 1u);
+      auto queued = Queue();
+      ASSERT_EQ(queued.size(), 1u);
+      EXPECT_EQ(queued[0].reason,
+                "incomplete: the document could not be spooled whole (a folder it is written through does not exist)");
     }
     DeleteQueuedJobs();
   }
