@@ -115,33 +115,48 @@ DWORD BeginPage(PDEV* pdev) {
     } else if (pdev->PagesPerSheet == 2 && !IsPortraitRaster(pdev) && NupPageOrder(pdev) <= 2) {
       pdev->JobFlags |= JOB_NUP_STREAMING;
     }
-    BeginNupPage(pdev, &beginOutput);
+    // Without the N-up file the sheet's pages would print blank.
+    if (!BeginNupPage(pdev, &beginOutput)) NoteOutputLost(pdev);
   }
   if (beginOutput) BeginPageOutput(pdev);
   return 1;
 }
 
+void NoteOutputLost(PDEV* pdev) {
+  DWORD error = GetLastError();
+  if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
+  if (pdev->OutputError == ERROR_SUCCESS) pdev->OutputError = error;
+  if (error == ERROR_PRINT_CANCELLED) pdev->JobFlags |= JOB_ABORTED;
+}
+
+BOOL CheckOutput(PDEV* pdev, BOOL ok) {
+  if (!ok) NoteOutputLost(pdev);
+  return ok;
+}
+
 BOOL BeginPageOutput(PDEV* pdev) {
   ++pdev->PageNumber;
-  if (!pdev->SpoolPages) return BandWorkerOwns(pdev) ? QueuePageHeader(pdev) : WritePageHeader(pdev);
-  if (!pdev->PageIndex) OpenSpoolFile(pdev);
-  return BeginSpoolPage(pdev);
+  if (!pdev->SpoolPages) return CheckOutput(pdev, BandWorkerOwns(pdev) ? QueuePageHeader(pdev) : WritePageHeader(pdev));
+  if (!pdev->PageIndex && !OpenSpoolFile(pdev)) NoteOutputLost(pdev);
+  return CheckOutput(pdev, BeginSpoolPage(pdev));
 }
 
 BOOL EndPageOutput(PDEV* pdev) {
-  if (pdev->SpoolPages) return EndSpoolPage(pdev);
-  return BandWorkerOwns(pdev) ? QueuePageEnd(pdev) : WritePageEnd(pdev);
+  if (pdev->SpoolPages) return CheckOutput(pdev, EndSpoolPage(pdev));
+  return CheckOutput(pdev, BandWorkerOwns(pdev) ? QueuePageEnd(pdev) : WritePageEnd(pdev));
 }
 
 void SendBandRows(PDEV* pdev, BAND_DESC* desc) {
+  BOOL ok;
   if (pdev->PagesPerSheet != 1)
-    StoreNupBand(pdev, desc);
+    ok = StoreNupBand(pdev, desc) != 0;
   else if (pdev->SpoolPages)
-    SpoolBandData(pdev, desc);
+    ok = SpoolBandData(pdev, desc);
   else if (BandWorkerOwns(pdev))
-    QueueBandData(pdev, desc);
+    ok = QueueBandData(pdev, desc);
   else
-    WriteBandData(pdev, desc);
+    ok = WriteBandData(pdev, desc) > 0;
+  CheckOutput(pdev, ok);
 }
 
 DWORD EmitBand(PDEV* pdev, POINTL* origin) {

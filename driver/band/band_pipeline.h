@@ -21,11 +21,19 @@ DWORD EmitRotatedBand(PDEV* pdev);
 // Forgets rotated rows still waiting for a full stripe (a new page starts).
 void ResetRotatedRows(void);
 
+// Page start and end in the spool file or the job stream. Each output call that fails is
+// noted (NoteOutputLost), so that the job never ends as if it were whole.
 BOOL BeginPageOutput(PDEV* pdev);
 BOOL EndPageOutput(PDEV* pdev);
 // A finished band's rows, in printer polarity, to where the page goes: the N-up sheet, the
 // spool file or the printer.
 void SendBandRows(PDEV* pdev, BAND_DESC* desc);
+// Part of the job's output is lost: OutputError keeps the first error (the thread's last
+// error, else ERROR_WRITE_FAULT). A job deleted from the queue (ERROR_PRINT_CANCELLED) is
+// aborted as well: nothing more is drawn or written for it.
+void NoteOutputLost(PDEV* pdev);
+// ok, after noting a loss when it is FALSE.
+BOOL CheckOutput(PDEV* pdev, BOOL ok);
 
 // The raster sent to the printer is portrait-shaped (a portrait page in horizontal bands or a
 // landscape page in vertical ones), or landscape-shaped.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "band/band_pipeline.h"
 #include "band/document_control.h"
 
 namespace {
@@ -80,8 +81,10 @@ struct WORKER {
   DWORD current;
   BOOL pageOpen;
   BOOL headerSentBefore;
-  // Under the lock: the page whose bytes go to the printer next.
+  // Under the lock: the page whose bytes go to the printer next; whether a write found the
+  // job deleted from the queue.
   DWORD nextOut;
+  BOOL cancelled;
 };
 
 WORKER g_worker;
@@ -106,8 +109,25 @@ void GiveState(const STREAM_STATE* s, PDEV* pdev) {
 
 DWORD CoderIndex(const CODER* c) { return static_cast<DWORD>(c - g_worker.coder); }
 
-// Waits until the pages before the coder's page are out, then sends what it holds. A failed
-// write shows in the spooler's record of the job, as on the serial path.
+// A write failed: when the job was deleted from the queue, the drawing thread hears of it at
+// its next call. Any other failure shows in the spooler's record of the job, as on the serial
+// path.
+void NoteFailedWrite(BOOL ok) {
+  if (ok || GetLastError() != ERROR_PRINT_CANCELLED) return;
+  EnterCriticalSection(&g_worker.lock);
+  g_worker.cancelled = TRUE;
+  LeaveCriticalSection(&g_worker.lock);
+}
+
+BOOL Cancelled() {
+  EnterCriticalSection(&g_worker.lock);
+  const BOOL cancelled = g_worker.cancelled;
+  LeaveCriticalSection(&g_worker.lock);
+  if (cancelled) SetLastError(ERROR_PRINT_CANCELLED);
+  return cancelled;
+}
+
+// Waits until the pages before the coder's page are out, then sends what it holds.
 void SendInTurn(CODER* c) {
   WORKER& w = g_worker;
   for (;;) {
@@ -117,7 +137,7 @@ void SendInTurn(CODER* c) {
     if (mine) break;
     WaitForSingleObject(c->turn, INFINITE);
   }
-  SendHeldWrites(w.owner->Printer, &c->held);
+  NoteFailedWrite(SendHeldWrites(w.owner->Printer, &c->held));
 }
 
 // No memory to hold more of the page: the rest of it goes straight out, in its turn.
@@ -141,9 +161,9 @@ void RunTask(CODER* c, TASK* t) {
   if (t->kind == TASK_HEADER && (t->page != 0 || g_worker.headerSentBefore)) c->state.flags |= JOB_HEADER_SENT;
   GiveState(&c->state, pdev);
   switch (t->kind) {
-    case TASK_HEADER: WritePageHeader(pdev); break;
-    case TASK_BAND: WriteBandData(pdev, &t->desc); break;
-    case TASK_PAGE_END: WritePageEnd(pdev); break;
+    case TASK_HEADER: NoteFailedWrite(WritePageHeader(pdev)); break;
+    case TASK_BAND: NoteFailedWrite(WriteBandData(pdev, &t->desc) > 0); break;
+    case TASK_PAGE_END: NoteFailedWrite(WritePageEnd(pdev)); break;
     case TASK_SEND: break;
   }
   TakeState(&c->state, pdev);
@@ -233,6 +253,7 @@ void StartWorker(PDEV* pdev, DWORD coders) {
   w.stop = FALSE;
   w.pages = w.current = w.nextOut = 0;
   w.pageOpen = FALSE;
+  w.cancelled = FALSE;
   w.headerSentBefore = (pdev->JobFlags & JOB_HEADER_SENT) != 0;
   w.coders = 0;
   // Without a first coder the serial path prints the same; without a second, one does.
@@ -322,6 +343,10 @@ void DrainBandWorker(PDEV* pdev) {
   for (DWORD i = 1; i < w.coders; ++i)
     if (w.coder[i].state.jobBuffer) GlobalFree(w.coder[i].state.jobBuffer);
   for (DWORD i = 0; i < w.coders; ++i) CloseCoder(&w.coder[i]);
+  if (w.cancelled) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    NoteOutputLost(pdev);
+  }
   w.coders = 0;
   w.owner = nullptr;
   DeleteCriticalSection(&w.lock);
@@ -339,6 +364,7 @@ void SettleBandWorker(PDEV* pdev) {
 
 BOOL QueuePageHeader(PDEV* pdev) {
   WORKER& w = g_worker;
+  if (Cancelled()) return FALSE;
   if (w.pageOpen) {
     // The next coder would wait for this page's turn forever.
     CODER* open = CoderFor(TASK_SEND);
@@ -351,6 +377,7 @@ BOOL QueuePageHeader(PDEV* pdev) {
 }
 
 BOOL QueuePageEnd(PDEV* pdev) {
+  if (Cancelled()) return FALSE;
   CODER* c = CoderFor(TASK_PAGE_END);
   Queue(c, TakeSlot(c), TASK_PAGE_END, pdev);
   g_worker.pageOpen = FALSE;
@@ -358,6 +385,7 @@ BOOL QueuePageEnd(PDEV* pdev) {
 }
 
 BOOL QueueBandData(PDEV* pdev, const BAND_DESC* desc) {
+  if (Cancelled()) return FALSE;
   CODER* c = CoderFor(TASK_BAND);
   TASK* t = TakeSlot(c);
   const SIZE_T used = (SIZE_T)desc->Rows * desc->BytesPerRow;

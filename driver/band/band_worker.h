@@ -17,10 +17,12 @@ void SettleBandWorker(PDEV* pdev);
 // Whether the worker carries the PDEV's stream now.
 BOOL BandWorkerOwns(const PDEV* pdev);
 // Queue the stream writer's calls; the rows are copied. TRUE: a failed write shows in the
-// spooler's record of the job, as on the serial path.
+// spooler's record of the job, as on the serial path. FALSE with ERROR_PRINT_CANCELLED once a
+// coder's write found the job deleted from the queue.
 BOOL QueuePageHeader(PDEV* pdev);
 BOOL QueueBandData(PDEV* pdev, const BAND_DESC* desc);
 BOOL QueuePageEnd(PDEV* pdev);
-// Waits until everything queued is written and gives the stream's state back to the PDEV;
-// the coders' threads end. Nothing when the worker does not carry this PDEV.
+// Waits until everything queued is written and gives the stream's state back to the PDEV
+// (with the job noted as deleted from the queue when a write found it so); the coders'
+// threads end. Nothing when the worker does not carry this PDEV.
 void DrainBandWorker(PDEV* pdev);

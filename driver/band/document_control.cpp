@@ -2,6 +2,8 @@
 // writer run over the life of a job.
 #include "band/document_control.h"
 
+#include <utility>
+
 #include "band/band_pipeline.h"
 #include "band/band_worker.h"
 #include "enable/ddi_entries.h"
@@ -58,6 +60,7 @@ BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) {
   pdev->SpoolPages = 0;
   if (pdev->OverlayPath[0]) pdev->OverlayBitmap = LoadOverlayBitmap(pdev->OverlayPath);
   AllocJobBuffer(pdev);
+  pdev->OutputError = ERROR_SUCCESS;
   pdev->JobFlags |= JOB_DOC_STARTED;
   return TRUE;
 }
@@ -130,14 +133,20 @@ BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG) {
     GlobalFree(pdev->OverlayBitmap);
     pdev->OverlayBitmap = nullptr;
   }
-  // Pages kept for collation, reverse order or manual duplex go out now, in their final order.
-  if (pdev->SpoolPages || pdev->PageIndex) ReplaySpooledJob(pdev);
+  // Pages kept for collation, reverse order or manual duplex go out now, in their final order;
+  // a job that lost some of them is not sent at all.
+  if ((pdev->SpoolPages || pdev->PageIndex) && pdev->OutputError == ERROR_SUCCESS) ReplaySpooledJob(pdev);
   CloseSpoolFile(pdev);
-  WriteJobTrailer(pdev);
+  CheckOutput(pdev, WriteJobTrailer(pdev));
   if (pdev->ClipCache) {
     GlobalFree(reinterpret_cast<HGLOBAL>(pdev->ClipCache));
     pdev->ClipCache = nullptr;
   }
   pdev->JobFlags &= ~JOB_DOC_STARTED;
+  // The document is not whole: GDI does not let the spooler send it as if it were.
+  if (const DWORD error = std::exchange(pdev->OutputError, ERROR_SUCCESS)) {
+    SetLastError(error);
+    return FALSE;
+  }
   return TRUE;
 }

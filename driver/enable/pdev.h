@@ -129,6 +129,9 @@ typedef struct _PDEV {
   struct _PAGE_INDEX_BLOCK* PageIndex;
   DWORD SpoolBandWidth;
   DWORD SpoolLines;
+  // The first error that lost part of the job's output (a full disk, no temporary folder, the
+  // job deleted from the queue); 0 while the job is whole.
+  DWORD OutputError;
 
   // Watermark and overlay.
   HDC AppDC;

@@ -69,5 +69,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
 
   pdev->PageCount = old->PageCount;
   pdev->PageNumber = old->PageNumber;
+  // A page lost before the reset still fails the document.
+  Move(pdev->OutputError, old->OutputError);
   return TRUE;
 }

@@ -88,10 +88,7 @@ bool ValidSlot(int s) { return s >= 0 && s < NUP_SLOTS; }
 
 void SendStrip(PDEV* pdev, LPBYTE strip, DWORD lines) {
   BAND_DESC desc = {pdev->NupRowBytes * 8, lines, pdev->NupRowBytes, strip, NUP_STRIP_BYTES};
-  if (pdev->SpoolPages)
-    SpoolBandData(pdev, &desc);
-  else
-    WriteBandData(pdev, &desc);
+  CheckOutput(pdev, pdev->SpoolPages ? SpoolBandData(pdev, &desc) : WriteBandData(pdev, &desc) > 0);
 }
 
 void BufferStripRows(PDEV* pdev, const BYTE* rows, DWORD width, DWORD rowBytes, DWORD lines) {

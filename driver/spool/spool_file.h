@@ -72,16 +72,18 @@ const PAGE_INDEX_ENTRY* FindPageIndexEntry(const PAGE_INDEX_BLOCK* chain, DWORD 
 // Pages ended in the index.
 DWORD CountSpooledPages(const PAGE_INDEX_BLOCK* chain);
 
-// Writes every copy of every spooled page in its final order. TRUE.
+// Writes every copy of every spooled page in its final order. TRUE; a page that could not be
+// read or written is noted in OutputError.
 BOOL ReplaySpooledJob(PDEV* pdev);
 // Replay of one position p (from 1; above the page count a blank back page): forward returns
 // p + 1 or 0 past the last page, backward p - 1.
 DWORD ReplayPagesForward(PDEV* pdev, DWORD pages, DWORD position, DWORD copies);
 DWORD ReplayPagesBackward(PDEV* pdev, DWORD pages, DWORD position, DWORD copies);
-// One stored page with the given copies in its header; FALSE when it could not be read.
+// One stored page with the given copies in its header; FALSE when it could not be read or
+// written.
 BOOL ReplaySpooledPage(PDEV* pdev, const PAGE_INDEX_ENTRY* entry, DWORD copies);
 // A white page with the paper of the job's first spooled page: 1, or -1 when that page's
-// header cannot be read.
+// header cannot be read or the page cannot be written.
 int ReplayBlankPage(PDEV* pdev, DWORD copies);
 
 // What a job leaves behind when it ends without DrvEndDoc (aborted): the spool file and the

@@ -1,5 +1,6 @@
 // The replay of spooled pages at the end of the job: every copy of every page in its final
 // order, with the manual-duplex break and blank back pages where a side has no page.
+#include "band/band_pipeline.h"
 #include "spool/spool_file.h"
 
 namespace {
@@ -81,13 +82,15 @@ struct StripeBuffer {
 
 StripeBuffer* g_stripes;  // the replay in progress; one job per process
 
-// The position p (from 1) of the replay.
+// The position p (from 1) of the replay. A page that cannot be read or written is noted;
+// once the job is deleted from the queue nothing more is written.
 void ReplayPosition(PDEV* pdev, DWORD pages, DWORD p, DWORD copies) {
+  if (pdev->OutputError == ERROR_PRINT_CANCELLED) return;
   pdev->PageNumber = p;
   if (p > pages)
-    ReplayBlankPage(pdev, copies);
+    CheckOutput(pdev, ReplayBlankPage(pdev, copies) > 0);
   else
-    ReplaySpooledPage(pdev, FindPageIndexEntry(pdev->PageIndex, p - 1), copies);
+    CheckOutput(pdev, ReplaySpooledPage(pdev, FindPageIndexEntry(pdev->PageIndex, p - 1), copies));
 }
 
 // Every second position from first to last, both included, counting up or down.
@@ -124,7 +127,12 @@ BOOL ReplaySpooledPage(PDEV* pdev, const PAGE_INDEX_ENTRY* entry, DWORD copies) 
   RestorePage(pdev, header, copies);
   pdev->PageStripeIndex = 0;
   pdev->PageSum = 0;
-  WritePageHeader(pdev);
+  // The first failed write's error is the one the caller sees.
+  DWORD writeError = ERROR_SUCCESS;
+  auto written = [&writeError](BOOL ok) {
+    if (!ok && writeError == ERROR_SUCCESS) writeError = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+  };
+  written(WritePageHeader(pdev));
 
   StripeBuffer local;
   StripeBuffer* stripes = g_stripes ? g_stripes : &local;
@@ -144,11 +152,15 @@ BOOL ReplaySpooledPage(PDEV* pdev, const PAGE_INDEX_ENTRY* entry, DWORD copies) 
       break;
     }
     const SPOOLED_STRIPE stripe = {h.Stride, h.LineCount & 0xFFFF, data};
-    WriteSpooledBand(pdev, &stripe, h.Bytes);
+    written(WriteSpooledBand(pdev, &stripe, h.Bytes));
   }
   // The page was found whole; should the file still fail now, the page is ended all the
   // same so that the stream stays framed for the pages that follow.
-  WritePageEnd(pdev);
+  written(WritePageEnd(pdev));
+  if (writeError != ERROR_SUCCESS) {
+    SetLastError(writeError);
+    return FALSE;
+  }
   return ok;
 }
 
@@ -156,8 +168,7 @@ int ReplayBlankPage(PDEV* pdev, DWORD copies) {
   SPOOL_PAGE_HEADER header;
   if (!ReadPageHeader(pdev, FindPageIndexEntry(pdev->PageIndex, 0), &header)) return -1;
   RestorePage(pdev, header, copies);
-  WriteBlankPage(pdev);
-  return 1;
+  return WriteBlankPage(pdev) ? 1 : -1;
 }
 
 BOOL ReplaySpooledJob(PDEV* pdev) {

@@ -143,7 +143,7 @@ BOOL SpoolBandData(PDEV* pdev, const BAND_DESC* desc) {
     rows += static_cast<size_t>(n) * r;
     left -= n;
   }
-  GlobalUnlock(pdev->JobBuffer);
+  UnlockJobBuffer(pdev);
   pdev->SpoolLinesBefore += desc->Rows;
   return ok;
 }

@@ -103,6 +103,9 @@ void RefreshStreamSettings(const PDEV* pdev);
 // cannot be coded at all. Filters the rows in place first when the job saves toner.
 int CompressStripe(LPBYTE rows, LPBYTE out, DWORD size, DWORD capacity, DWORD bytesPerRow,
                    DWORD stripeIndex, DWORD method);
+// Unlocks JobBuffer; the thread's last error stays as it was (the last unlock clears it), so
+// that a failed write is still reported as what it was.
+void UnlockJobBuffer(const PDEV* pdev);
 // Grows JobBuffer to at least size bytes: the new capacity, or -size when it cannot grow.
 // Leaves the buffer unlocked.
 int GrowJobBuffer(PDEV* pdev, DWORD size);

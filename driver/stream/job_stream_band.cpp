@@ -89,6 +89,12 @@ int CompressStripe(LPBYTE rows, LPBYTE out, DWORD size, DWORD capacity, DWORD by
   return JbigEncode(rows, out, size, capacity, bytesPerRow, stripeIndex, FALSE, FALSE, 8);
 }
 
+void UnlockJobBuffer(const PDEV* pdev) {
+  const DWORD error = GetLastError();
+  GlobalUnlock(pdev->JobBuffer);
+  SetLastError(error);
+}
+
 int GrowJobBuffer(PDEV* pdev, DWORD size) {
   if (pdev->JobBuffer) GlobalUnlock(pdev->JobBuffer);
   const unsigned long long rounded =
@@ -147,20 +153,20 @@ int WriteBandData(PDEV* pdev, const BAND_DESC* desc) {
       // The prefix and the header go out as two writes; both must arrive.
       if (!WriteAll(pdev->Printer, raster, at) ||
           !WriteAll(pdev->Printer, raster + at, QM_RASTER_HEADER_BYTES)) {
-        GlobalUnlock(pdev->JobBuffer);
+        UnlockJobBuffer(pdev);
         return FALSE;
       }
     }
     pdev->PageStripeIndex++;
     pdev->PageSum = (WORD)(pdev->PageSum + DataSum16(buf, (DWORD)c));
     if (!WriteAll(pdev->Printer, buf, (DWORD)c)) {
-      GlobalUnlock(pdev->JobBuffer);
+      UnlockJobBuffer(pdev);
       return FALSE;
     }
     pdev->PageLines += n;
     rows += (size_t)n * r;
     left -= n;
   }
-  GlobalUnlock(pdev->JobBuffer);
+  UnlockJobBuffer(pdev);
   return left == 0;
 }

@@ -23,7 +23,7 @@ BOOL WritePageHeader(PDEV* pdev) {
   BYTE* buf = pdev->JobBuffer ? (BYTE*)GlobalLock(pdev->JobBuffer) : nullptr;
   if (!buf) return FALSE;
   if (GlobalSize(pdev->JobBuffer) < kPageRecordsRoom) {
-    GlobalUnlock(pdev->JobBuffer);
+    UnlockJobBuffer(pdev);
     return FALSE;
   }
   DWORD n = 0;
@@ -35,7 +35,7 @@ BOOL WritePageHeader(PDEV* pdev) {
   n += PutPageRecords(buf + n, pdev);
   const BOOL ok = WriteAll(pdev->Printer, buf, n);
   pdev->JobFlags |= JOB_PAGE_OPEN;
-  GlobalUnlock(pdev->JobBuffer);
+  UnlockJobBuffer(pdev);
   return ok;
 }
 

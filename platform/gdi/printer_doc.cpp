@@ -61,10 +61,22 @@ void EndAborted(DeviceContext& dc) {
   d.journal.clear();
 }
 
-// The application's abort procedure; FALSE from it ends the job.
+// The job was deleted from the queue while it spools: the driver learns it through
+// EngCheckAbort and stops, and the page and document calls fail with ERROR_PRINT_CANCELLED.
+bool Cancelled(PrintDevice& d) {
+  if (!d.cancelled && winplat::spooler::JobCancelled(d.printer)) {
+    d.cancelled = true;
+    engine::SetDeviceAborted(d.hdev, true);
+  }
+  if (d.cancelled) SetLastError(ERROR_PRINT_CANCELLED);
+  return d.cancelled;
+}
+
+// The application's abort procedure; FALSE from it ends the job. A job deleted from the queue
+// goes no further either.
 bool KeepGoing(DeviceContext& dc) {
   PrintDevice& d = *dc.device;
-  if (d.aborted) return false;
+  if (d.aborted || Cancelled(d)) return false;
   if (d.abortProc && !d.abortProc(dc.handle, 0)) {
     EndAborted(dc);
     return false;
@@ -116,7 +128,7 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* doc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  d.aborted = false;
+  d.aborted = d.cancelled = false;
   engine::SetDeviceAborted(d.hdev, false);
   const DOCINFOW* docPtr = doc;
   if (d.DocumentEvent(hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof docPtr, &docPtr, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
@@ -148,6 +160,7 @@ int WINAPI StartPage(HDC hdc) {
     SetLastError(d.aborted ? ERROR_PRINT_CANCELLED : ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
+  if (Cancelled(d)) return SP_ERROR;
   d.DocumentEvent(hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr);
   StartPagePrinter(d.printer);
   d.journal.clear();
@@ -165,9 +178,11 @@ int WINAPI EndPage(HDC hdc) {
     return SP_ERROR;
   }
   d.DocumentEvent(hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr);
-  if (!KeepGoing(*dc)) return SP_APPABORT;
-  bool ok;
-  if (d.banding) {
+  if (!KeepGoing(*dc) && !d.cancelled) return SP_APPABORT;
+  bool ok = false;
+  if (d.cancelled) {
+    // Nothing more of the job is drawn.
+  } else if (d.banding) {
     ok = PlayBands(*dc);
   } else {
     auto send = d.Entry<PFN_DrvSendPage>(INDEX_DrvSendPage);
@@ -177,6 +192,7 @@ int WINAPI EndPage(HDC hdc) {
   d.inPage = false;
   d.journal.clear();
   EndPagePrinter(d.printer);
+  if (Cancelled(d)) return SP_ERROR;
   return ok ? 1 : SP_ERROR;
 }
 
@@ -195,9 +211,12 @@ int WINAPI EndDoc(HDC hdc) {
   // A document its driver could not finish is not sent on as if it were whole.
   if (!ok) winplat::spooler::MarkJobIncomplete(d.printer, GetLastError());
   BOOL spooled = EndDocPrinter(d.printer);
+  const DWORD error = d.cancelled ? ERROR_PRINT_CANCELLED : GetLastError();
   d.inDoc = d.inPage = false;
   d.DocumentEvent(hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
-  return ok && spooled ? 1 : SP_ERROR;
+  if (ok && spooled) return 1;
+  SetLastError(error);
+  return SP_ERROR;
 }
 
 int WINAPI AbortDoc(HDC hdc) {

@@ -254,6 +254,11 @@ std::u16string ErrorText(DWORD error) {
   }
 }
 
+// Why a document could not be spooled whole; a missing folder there is not the port's.
+std::u16string IncompleteText(DWORD error) {
+  return error == ERROR_PATH_NOT_FOUND ? u"a folder it is written through does not exist" : ErrorText(error);
+}
+
 void RemoveRecord(DWORD id) {
   std::error_code ec;
   std::filesystem::remove(RecordFile(id), ec);
@@ -307,6 +312,7 @@ DWORD EndSpooling(PrinterHandle& printer) {
   printer.jobId = 0;
   printer.jobRecord.clear();
   printer.recordSeen.reset();
+  printer.wantedSeen.reset();
   return printer.spool.Close();
 }
 
@@ -322,6 +328,26 @@ std::shared_ptr<PrinterHandle> SpoolingPrinter(HANDLE h) {
     return nullptr;
   }
   return printer;
+}
+
+// A page call on a job deleted from the queue while it spools fails, as its writes do.
+BOOL PageCall(HANDLE h, bool endsPage) {
+  auto printer = SpoolingPrinter(h);
+  if (!printer) return FALSE;
+  SpoolerLock lock;
+  auto job = LoadJob(printer->jobId);
+  if (!job) return FALSE;
+  if (job->status & JOB_STATUS_DELETING) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
+  }
+  if (!endsPage) return TRUE;
+  ++job->pages;
+  if (DWORD error = SaveJob(*job, true)) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 WriteFault TakeFault() {
@@ -344,6 +370,20 @@ void ClearWriteFaults() { InjectWriteFault(0, WriteFault::None); }
 
 void MarkJobIncomplete(HANDLE printer, DWORD error) {
   if (auto handle = LookupPrinter(printer); handle && handle->jobId) handle->lostWrite = error ? error : ERROR_GEN_FAILURE;
+}
+
+bool JobCancelled(HANDLE printer) {
+  auto handle = LookupPrinter(printer);
+  if (!handle || !handle->jobId) return false;
+  // The record is read again only when it changed since it was last found wanted. This has
+  // a stamp of its own: the driver's writes may run on other threads.
+  auto stamp = StampOf(handle->jobRecord);
+  if (stamp && stamp == handle->wantedSeen) return false;
+  SpoolerLock lock;
+  auto job = LoadJob(handle->jobId);
+  const bool deleting = job && (job->status & JOB_STATUS_DELETING);
+  handle->wantedSeen = deleting ? std::nullopt : stamp;
+  return deleting;
 }
 
 void PurgeJobs(const std::u16string& printer) {
@@ -457,24 +497,13 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   printer->lostWrite = 0;
   printer->jobRecord = RecordFile(job.id);
   printer->recordSeen.reset();
+  printer->wantedSeen.reset();
   return job.id;
 }
 
-BOOL WINAPI StartPagePrinter(HANDLE hPrinter) { return SpoolingPrinter(hPrinter) ? TRUE : FALSE; }
+BOOL WINAPI StartPagePrinter(HANDLE hPrinter) { return PageCall(hPrinter, false); }
 
-BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
-  auto printer = SpoolingPrinter(hPrinter);
-  if (!printer) return FALSE;
-  SpoolerLock lock;
-  auto job = LoadJob(printer->jobId);
-  if (!job) return FALSE;
-  ++job->pages;
-  if (DWORD error = SaveJob(*job, true)) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return TRUE;
-}
+BOOL WINAPI EndPagePrinter(HANDLE hPrinter) { return PageCall(hPrinter, true); }
 
 BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
   if (pcWritten) *pcWritten = 0;
@@ -534,13 +563,15 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   if (!job) return FALSE;
   DWORD error = ERROR_SUCCESS;
   if (job->status & JOB_STATUS_DELETING) {
+    // Deleted while it spooled: gone, and the writer is told that it was not printed.
     RemoveJob(job->id);
+    error = ERROR_PRINT_CANCELLED;
   } else if (lost) {
     // Held with what it has, never to be delivered: a deletion drops it.
     job->ended = true;
     job->incomplete = true;
     job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
-    job->reason = u"incomplete: the document could not be spooled whole (" + ErrorText(lost) + u")";
+    job->reason = u"incomplete: the document could not be spooled whole (" + IncompleteText(lost) + u")";
     SaveJob(*job);
     error = lost;
   } else {

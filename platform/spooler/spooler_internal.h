@@ -65,6 +65,7 @@ struct PrinterHandle : HandleObject {
   winplat::AppendFile spool;
   std::filesystem::path jobRecord;
   std::optional<FileStamp> recordSeen;
+  std::optional<FileStamp> wantedSeen;  // the record as JobCancelled last found the job wanted
   std::u16string xcvMonitor, xcvPort;  // a transceiver handle's monitor (and port)
   bool CanAdminister() const;
   bool IsXcv() const { return !xcvMonitor.empty(); }

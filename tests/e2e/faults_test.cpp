@@ -23,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "print_queue.h"
 #include "tool_process.h"
 
 namespace {
@@ -80,23 +81,11 @@ class Mount {
 class FaultsTest : public rvtest::ToolMachineTest {
  protected:
   // The queued jobs of a printer, as EnumJobs shows them: id, status and reason.
-  struct Queued {
-    DWORD id, status;
-    std::string reason;
-  };
-  std::vector<Queued> Queue(const char16_t* printerName = u"RV4400") {
+  std::vector<rvtest::QueuedJob> Queue(const char16_t* printerName = u"RV4400") {
     winplat::ReloadMachine();
     HANDLE printer = nullptr;
-    std::vector<Queued> jobs;
-    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return jobs;
-    DWORD needed = 0, count = 0;
-    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed + 1);
-    if (EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count)) {
-      auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
-      for (DWORD i = 0; i < count; ++i)
-        jobs.push_back({info[i].JobId, info[i].Status, info[i].pStatus ? winplat::ToUtf8(info[i].pStatus) : ""});
-    }
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return {};
+    auto jobs = rvtest::QueuedJobs(printer);
     ClosePrinter(printer);
     return jobs;
   }
@@ -224,6 +213,48 @@ TEST_F(FaultsTest, AJobItsPortCannotTakeStaysQueuedAndTheToolSaysSo) {
     ClosePrinter(printer);
     EXPECT_TRUE(Queue(u"Second").empty());
     EXPECT_EQ(PortFiles("LPT2").size(), 1u);
+    EXPECT_TRUE(SpoolFiles().empty());
+  }
+}
+
+// A job deleted from the queue by another process while rvprint prints it: rvprint says so
+// and exits 1, the port never receives the job and nothing of it stays behind.
+TEST_F(FaultsTest, AJobDeletedByAnotherProcessIsNotReportedPrinted) {
+  const auto text = root_ / "long.txt";
+  std::string lines;
+  for (int i = 0; i < 4000; ++i) lines += "line " + std::to_string(i) + " of a long document\n";
+  WriteFile(text, lines);
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+  } cases[] = {{"direct", {}}, {"collated copies", {"--copies", "2", "--set", "Collate=1"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto earlier = PortFiles();
+    std::vector<std::string> argv = {RVPRINT, "--printer", "RV4400", "--resolution", "300", "--text", text.string()};
+    argv.insert(argv.end(), c.settings.begin(), c.settings.end());
+    rvtest::ToolProcess print(argv, {"RV_MACHINE=" + root_.string()});
+    // Deleted as soon as it shows in the queue, long before its last page.
+    bool deleted = false;
+    for (int tries = 0; tries < 3000 && !deleted; ++tries) {
+      auto queued = Queue();
+      if (queued.empty()) {
+        usleep(2000);
+        continue;
+      }
+      HANDLE printer = nullptr;
+      ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &printer, nullptr));
+      deleted = SetJobW(printer, queued[0].id, 0, nullptr, JOB_CONTROL_DELETE);
+      ClosePrinter(printer);
+    }
+    ASSERT_TRUE(deleted);
+    auto o = print.Wait();
+    EXPECT_EQ(o.signal, 0) << Describe(o);
+    EXPECT_EQ(o.exitCode, 1) << Describe(o);
+    EXPECT_EQ(o.out.find("printed"), std::string::npos) << Describe(o);
+    EXPECT_NE(o.err.find("was deleted from the queue while it printed"), std::string::npos) << Describe(o);
+    EXPECT_TRUE(PortFiles() == earlier) << "the deleted job reached the port";
+    EXPECT_TRUE(Queue().empty());
     EXPECT_TRUE(SpoolFiles().empty());
   }
 }

@@ -70,14 +70,19 @@ bool PrintDocuments(HDC dc, const rvprint::Options& o, int* job, int* pages, std
     if (ok) ok = rvprint::PrintTextFile(dc, f, pages, error);
   for (const auto& f : o.imageFiles)
     if (ok) ok = rvprint::PrintImageFile(dc, f, pages, error);
+  const std::string deleted = "job " + std::to_string(*job) + " was deleted from the queue while it printed: it was not printed";
   if (!ok) {
+    const DWORD code = GetLastError();
     AbortDoc(dc);
+    if (code == ERROR_PRINT_CANCELLED) *error = deleted;
     return false;
   }
   if (EndDoc(dc) > 0) return true;
   DWORD code = GetLastError();
   std::string held = HeldReason(o.printer, static_cast<DWORD>(*job));
-  if (!held.empty())
+  if (code == ERROR_PRINT_CANCELLED && held.empty())
+    *error = deleted;
+  else if (!held.empty())
     *error = "job " + std::to_string(*job) + " was not printed: " + held + "; it stays in the queue";
   else
     *error = "EndDoc failed (error " + std::to_string(code) + "); job " + std::to_string(*job) + " was not printed";

@@ -4,6 +4,7 @@
 #include <winplat/gdi/engine_objects.h>
 #include <winplat/spooler/spooler_testing.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -83,6 +84,56 @@ TEST_F(DriverTest, BandEntriesRefuseASurfaceThatIsNotTheDevice) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(escape_(&foreign, kQueryEscSupport, 0, nullptr, 0, nullptr), 0u);
   Close();
+}
+
+// Another handle deletes the job while it spools: the driver's next write fails with
+// ERROR_PRINT_CANCELLED, and from then on the driver refuses the job's entries instead of
+// drawing and coding the rest of it, whether its pages are written on the drawing thread or
+// by the coder threads; DrvEndDoc fails with the error.
+TEST_F(DriverTest, AJobDeletedFromTheQueueIsNotDrawnFurther) {
+  // One page drawn band by band; false as soon as the driver refuses an entry.
+  auto page = [&](SURFOBJ* pso) {
+    POINTL origin;
+    if (!startPage_(pso) || !startBanding_(pso, &origin)) return false;
+    for (int bands = 0; origin.x != -1 && bands < 100000; ++bands)
+      if (!nextBand_(pso, &origin)) return false;
+    return true;
+  };
+  constexpr int kPages = 8;
+  for (const char* coders : {"0", "2"}) {
+    SCOPED_TRACE(std::string("coders: ") + coders);
+    setenv("RV_BAND_WORKER", coders, 1);
+    SURFOBJ* pso = Open(Devmode(300, DMORIENT_PORTRAIT));
+    ASSERT_TRUE(pso);
+    ASSERT_TRUE(startDoc_(pso, nullptr, 1));
+    ASSERT_TRUE(page(pso));
+    DWORD needed = 0, count = 0;
+    JOB_INFO_1W jobs[4];
+    ASSERT_TRUE(EnumJobsW(printer_, 0, 4, 1, reinterpret_cast<LPBYTE>(jobs), sizeof jobs, &needed, &count));
+    ASSERT_EQ(count, 1u);
+    HANDLE other = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"RV4400"), &other, nullptr));
+    ASSERT_TRUE(SetJobW(other, jobs[0].JobId, 0, nullptr, JOB_CONTROL_DELETE));
+    ClosePrinter(other);
+    int refused = kPages;
+    for (int i = 0; i < kPages && refused == kPages; ++i) {
+      if (!page(pso)) refused = i;
+    }
+    // On the drawing thread the next page's header finds it out.
+    if (coders[0] == '0') {
+      EXPECT_EQ(refused, 0);
+    }
+    EXPECT_LT(refused, kPages) << "the driver drew every page of a deleted job";
+    SetLastError(0);
+    EXPECT_FALSE(endDoc_(pso, 0));
+    EngUnlockSurface(pso_);
+    pso_ = nullptr;
+    Disable(&device_);
+    EXPECT_FALSE(EndDocPrinter(printer_));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_TRUE(LastPortFile().empty());
+    unsetenv("RV_BAND_WORKER");
+  }
 }
 
 TEST_F(DriverTest, AnAbortedJobWritesNoMoreAndNoTrailer) {

@@ -177,8 +177,9 @@ TEST_F(SpoolStoreTest, NoTemporaryFileOutlivesTheJob) {
   }
 }
 
-// The temporary folder cannot take a file: the pages are lost, but nothing else breaks.
-TEST_F(SpoolStoreTest, WithoutASpoolFileTheJobWritesNothing) {
+// The temporary folder cannot take a file: the pages are lost, nothing is written, and the
+// document ends failed with the reason instead of as an empty job.
+TEST_F(SpoolStoreTest, WithoutASpoolFileTheJobWritesNothingAndFails) {
   const std::string folder = temp_.substr(0, temp_.size() - 1);
   ASSERT_TRUE(MoveFileA(folder.c_str(), (folder + "Gone").c_str()));
   PDEV* pdev = StartSpooledJob();
@@ -190,7 +191,8 @@ TEST_F(SpoolStoreTest, WithoutASpoolFileTheJobWritesNothing) {
   EXPECT_FALSE(SpoolBandData(pdev, &desc));
   EXPECT_FALSE(EndPageOutput(pdev));
   EXPECT_EQ(CountSpooledPages(pdev->PageIndex), 0u);
-  EXPECT_TRUE(endDoc_(pso_, 0));
+  EXPECT_FALSE(endDoc_(pso_, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_TRUE(Close().empty());
   EXPECT_TRUE(MoveFileA((folder + "Gone").c_str(), folder.c_str()));
 }

@@ -137,9 +137,15 @@ TEST_F(JobsTest, PagesAreCountedAsTheySpoolAndOnlyTheJobsFilesStay) {
   DWORD next = Start(u"Cancelled");
   ASSERT_TRUE(EndPagePrinter(printer_));
   ASSERT_TRUE(SetJobW(other, next, 0, nullptr, JOB_CONTROL_CANCEL));
+  // Every call of the writer's document now says that the job was deleted.
   EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
-  EXPECT_TRUE(EndDocPrinter(printer_));
+  EXPECT_FALSE(StartPagePrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_FALSE(EndPagePrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
   EXPECT_EQ(Jobs(storage).size(), 1u);
   ClosePrinter(other);
 }
@@ -207,11 +213,13 @@ TEST_F(JobsTest, PausedJobsWaitAndCancelledJobsVanish) {
   ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_RESUME));
   EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), 1u);
 
-  // Cancelled while spooling: the next write fails and nothing reaches the port.
+  // Cancelled while spooling: the next write fails, the end says so and nothing reaches the
+  // port.
   DWORD second = Start(u"Dropped");
   ASSERT_TRUE(SetJobW(printer_, second, 0, nullptr, JOB_CONTROL_CANCEL));
   EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
-  EXPECT_TRUE(EndDocPrinter(printer_));
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
   EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), 1u);
   EXPECT_TRUE(Jobs(storage).empty());
   EXPECT_FALSE(SetJobW(printer_, 9999, 0, nullptr, JOB_CONTROL_CANCEL));
@@ -396,7 +404,8 @@ TEST_F(JobsTest, APurgeDropsEveryJobOfThePrinter) {
   DWORD written = 0;
   EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
-  EXPECT_TRUE(EndDocPrinter(printer_));
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
   std::vector<BYTE> storage;
   EXPECT_TRUE(Jobs(storage).empty());
   EXPECT_TRUE(winplat::spooler::PortOutput(u"LPT1:").empty());

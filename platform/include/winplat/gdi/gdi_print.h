@@ -65,6 +65,7 @@ struct PrintDevice {
 
   // Document and page.
   bool inDoc = false, inPage = false, aborted = false;
+  bool cancelled = false;  // the job was deleted from the queue while it spooled
   DWORD jobId = 0;
   std::u16string docName;
   ABORTPROC abortProc = nullptr;
