@@ -180,6 +180,11 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
   const DWORD copies = pdev->Collate ? 1 : jobCopies;
   const bool reverse = pdev->ReverseOrder != 0;
 
+  // Each replayed page takes back its own settings; the device context's own go on to its
+  // next document, whose copies would otherwise be the last page's one.
+  const DWORD keptResolution = pdev->ResolutionId, keptMode = pdev->PageMode, keptCopies = pdev->Copies;
+  const PAGE_GEOMETRY keptGeometry = pdev->PageGeometry;
+  const WORD keptSource = pdev->SourceCode;
   StripeBuffer buffer;
   g_stripes = &buffer;
   pdev->PageNumber = 0;
@@ -218,5 +223,10 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
     }
   }
   g_stripes = nullptr;
+  pdev->ResolutionId = keptResolution;
+  pdev->PageMode = keptMode;
+  pdev->Copies = keptCopies;
+  pdev->PageGeometry = keptGeometry;
+  pdev->SourceCode = keptSource;
   return TRUE;
 }
