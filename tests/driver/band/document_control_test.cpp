@@ -190,6 +190,8 @@ TEST_F(DriverTest, AnAbortEndsItsJobOnlyAndTheDeviceContextPrintsAgain) {
       {"collated copies from the spool file, AbortDoc", 1, 2, 1, End::AbortDoc},
       {"collated copies from the spool file, abort procedure", 1, 2, 1, End::AbortProcedure},
       {"4-up, the first job ended inside a sheet", 4, 1, 0, End::EndDoc},
+      {"collated copies, the first job ended", 1, 2, 1, End::EndDoc},
+      {"collated copies 4-up, the first job ended", 4, 3, 1, End::EndDoc},
   };
   DOCINFOW doc{sizeof doc, u"document", nullptr, nullptr, 0};
   auto draw = [](HDC dc, int page) {
@@ -219,6 +221,8 @@ TEST_F(DriverTest, AnAbortEndsItsJobOnlyAndTheDeviceContextPrintsAgain) {
     DeleteDC(fresh);
     const Bytes expected = LastPortFile();
     ASSERT_FALSE(expected.empty());
+    const size_t sheets = (2 + c.pagesPerSheet - 1) / c.pagesPerSheet * (c.collate ? c.copies : 1);
+    ASSERT_EQ(rvjob::CheckJob(expected).job.pages.size(), sheets) << "the fresh job is no reference";
     const size_t ports = winplat::spooler::PortOutput(u"LPT1:").size();
 
     // The first job on the device context: a page, then the next one ends it.
