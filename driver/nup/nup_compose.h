@@ -47,8 +47,9 @@ void SendStrip(PDEV* pdev, LPBYTE strip, DWORD lines);
 void FlushStrip(PDEV* pdev);
 void SendBlankStrips(PDEV* pdev);
 // Rows from..from+lines of a slot into target rows targetRowBytes apart, the slot's pixels
-// starting at pixel x; pixels outside stay as they are. Stops at a short read.
-void ReadSlotRowsShifted(HFILE file, LPBYTE target, DWORD targetRowBytes, const NUP_SLOT* slot, DWORD from, DWORD lines,
+// starting at pixel x; pixels outside stay as they are. Stops at a short read, and is FALSE
+// when any row the slot holds did not arrive.
+BOOL ReadSlotRowsShifted(HFILE file, LPBYTE target, DWORD targetRowBytes, const NUP_SLOT* slot, DWORD from, DWORD lines,
                          DWORD x);
 
 // Border lines. rowBits bounds every line to the row it is drawn in.

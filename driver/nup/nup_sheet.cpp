@@ -94,7 +94,10 @@ void SendStrip(PDEV* pdev, LPBYTE strip, DWORD lines) {
 void BufferStripRows(PDEV* pdev, const BYTE* rows, DWORD width, DWORD rowBytes, DWORD lines) {
   (void)width;
   Strip strip(pdev);
-  if (!strip.bits) return;
+  if (!strip.bits) {
+    NoteOutputLost(pdev);  // without the strip the sheet's rows go nowhere
+    return;
+  }
   const DWORD copy = rowBytes < pdev->NupRowBytes ? rowBytes : pdev->NupRowBytes;
   pdev->NupLinesDone += lines;
   while (lines) {
@@ -119,7 +122,10 @@ void FlushStrip(PDEV* pdev) {
 
 void SendBlankStrips(PDEV* pdev) {
   Strip strip(pdev);
-  if (!strip.bits) return;
+  if (!strip.bits) {
+    NoteOutputLost(pdev);  // without the strip the sheet's rows go nowhere
+    return;
+  }
   // The strip is clear beyond its rows: the missing page is as many white rows as the first.
   DWORD lines = pdev->NupSlots[0].Lines;
   while (lines) {
@@ -133,19 +139,24 @@ void SendBlankStrips(PDEV* pdev) {
   strip.SendIf(true);
 }
 
-void ReadSlotRowsShifted(HFILE file, LPBYTE target, DWORD targetRowBytes, const NUP_SLOT* slot, DWORD from, DWORD lines,
+BOOL ReadSlotRowsShifted(HFILE file, LPBYTE target, DWORD targetRowBytes, const NUP_SLOT* slot, DWORD from, DWORD lines,
                          DWORD x) {
   LPBYTE block;
+  const DWORD held = slot->RowBytes == 0 || from >= slot->Lines ? 0 : slot->Lines - from;
   const DWORD got = ReadRows(file, slot, from, lines, &block);
   for (DWORD j = 0; j < got; ++j)
     PlaceRow(target + static_cast<SIZE_T>(j) * targetRowBytes, targetRowBytes, block + static_cast<SIZE_T>(j) * slot->RowBytes,
              slot->Width, x);
   if (block) LocalFree(block);
+  return got == (lines < held ? lines : held);
 }
 
 void ComposeNupSheet(PDEV* pdev, DWORD n, const int* slots, BOOL last, const int* previous) {
   Strip strip(pdev);
-  if (!strip.bits) return;
+  if (!strip.bits) {
+    NoteOutputLost(pdev);  // without the strip the sheet's rows go nowhere
+    return;
+  }
   const NUP_SLOT& ref = pdev->NupSlots[ReferenceSlot(n, slots)];
   const DWORD height = ref.Lines, W = ref.Width;
   for (DWORD done = 0; done < height;) {
@@ -158,7 +169,7 @@ void ComposeNupSheet(PDEV* pdev, DWORD n, const int* slots, BOOL last, const int
         continue;
       }
       const NUP_SLOT& slot = pdev->NupSlots[slots[i]];
-      ReadSlotRowsShifted(pdev->NupFile, rows, pdev->NupRowBytes, &slot, done, k, x);
+      CheckOutput(pdev, ReadSlotRowsShifted(pdev->NupFile, rows, pdev->NupRowBytes, &slot, done, k, x));
       x += slot.Width;
     }
     if (pdev->BorderStyle != NUP_BORDER_NONE) {
@@ -204,7 +215,10 @@ void ComposeNupGrid(PDEV* pdev) {
 
 void ComposeSlotsInSequence(PDEV* pdev, int first, int second) {
   Strip strip(pdev);
-  if (!strip.bits) return;
+  if (!strip.bits) {
+    NoteOutputLost(pdev);  // without the strip the sheet's rows go nowhere
+    return;
+  }
   const int order[2] = {first, second};
   const int ref = ValidSlot(second) ? second : ValidSlot(first) ? first : 0;
   const NUP_SLOT& refSlot = pdev->NupSlots[ref];
@@ -217,7 +231,7 @@ void ComposeSlotsInSequence(PDEV* pdev, int first, int second) {
     for (DWORD done = 0; done < lines;) {
       const DWORD k = lines - done < pdev->NupLinesLeft ? lines - done : pdev->NupLinesLeft;
       LPBYTE rows = strip.FreeRows();
-      if (present) ReadSlotRowsShifted(pdev->NupFile, rows, pdev->NupRowBytes, &slot, done, k, 0);
+      if (present) CheckOutput(pdev, ReadSlotRowsShifted(pdev->NupFile, rows, pdev->NupRowBytes, &slot, done, k, 0));
       if (style != NUP_BORDER_NONE && pdev->Booklet) {
         if (p == 0 && done + k == lines)  // the fold
           DrawHorizontalBorder(rows + static_cast<SIZE_T>(k - 1) * pdev->NupRowBytes, 8 * pdev->NupRowBytes, 0,

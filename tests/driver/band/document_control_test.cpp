@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <winplat/gdi/engine_objects.h>
+#include <winplat/process/memory_testing.h>
 #include <winplat/spooler/spooler_testing.h>
 
 #include <cstdlib>
@@ -253,6 +254,67 @@ TEST_F(DriverTest, AnAbortEndsItsJobOnlyAndTheDeviceContextPrintsAgain) {
     EXPECT_EQ(winplat::spooler::PortOutput(u"LPT1:").size(), ports + printed + 1);
     EXPECT_TRUE(LastPortFile() == expected);
     EXPECT_EQ(TempFiles(), 0);
+  }
+}
+
+// Memory that runs out at any point of a job, in the driver or below it: the job prints as it
+// does with memory to spare, or a call fails and the job is not reported printed.
+TEST_F(DriverTest, MemoryRunningOutAtAnyPointNeverGivesAShortJobReportedPrinted) {
+  struct Case {
+    const char* what;
+    short orientation, copies, collate;
+    DWORD pagesPerSheet;
+  } cases[] = {
+      {"portrait", DMORIENT_PORTRAIT, 1, 0, 1},
+      {"landscape, turned bands", DMORIENT_LANDSCAPE, 1, 0, 1},
+      {"4-up", DMORIENT_PORTRAIT, 1, 0, 4},
+      {"collated copies", DMORIENT_PORTRAIT, 2, 1, 1},
+  };
+  SetPhysicalMemory(16ull << 20);
+  DOCINFOW doc{sizeof doc, u"document", nullptr, nullptr, 0};
+  // The pages, or false where a call failed.
+  auto print = [&](const DRIVER_DEVMODE& dm, int failAt, winplat::memtest::Allocator allocator) {
+    HDC dc = CreateDCW(u"WINSPOOL", u"RV4400", nullptr, &dm.dmPublic);
+    if (!dc) return false;
+    if (failAt) winplat::memtest::FailNthAllocation(allocator, failAt);
+    bool ok = StartDocW(dc, &doc) > 0;
+    for (int page = 0; ok && page < 3; ++page) {
+      ok = StartPage(dc) > 0;
+      const int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
+      ok = ok && PatBlt(dc, w / 8 + page * w / 4, h / 8, w / 4, h / 2, BLACKNESS);
+      ok = ok && EndPage(dc) > 0;
+    }
+    if (ok)
+      ok = EndDoc(dc) > 0;
+    else
+      AbortDoc(dc);
+    winplat::memtest::ClearFailures();
+    DeleteDC(dc);
+    return ok;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DRIVER_DEVMODE dm = Devmode(300, c.orientation);
+    dm.dmPrivate.PagesPerSheet = c.pagesPerSheet;
+    dm.dmPublic.dmCopies = c.copies;
+    dm.dmPublic.dmCollate = c.collate;
+    ASSERT_TRUE(print(dm, 0, winplat::memtest::Allocator::Local));
+    const Bytes expected = LastPortFile();
+    ASSERT_FALSE(expected.empty());
+    for (auto allocator : {winplat::memtest::Allocator::Local, winplat::memtest::Allocator::Global}) {
+      for (int n = 1; n <= 16; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + (allocator == winplat::memtest::Allocator::Local ? " (local)" : " (global)"));
+        const size_t ports = winplat::spooler::PortOutput(u"LPT1:").size();
+        const bool printed = print(dm, n, allocator);
+        const size_t delivered = winplat::spooler::PortOutput(u"LPT1:").size() - ports;
+        if (printed) {
+          EXPECT_EQ(delivered, 1u);
+          EXPECT_TRUE(LastPortFile() == expected) << "reported printed, but not the job";
+        } else {
+          EXPECT_EQ(delivered, 0u) << "a failed job reached the port";
+        }
+      }
+    }
   }
 }
 
