@@ -133,11 +133,20 @@ TEST_P(Wizard, AParallelInstallThroughEveryPageLeavesTheHeadlessInstallsMachine)
   std::string outcome;
   Page([&](Robot& r) {
     if (os == "xp") {
-      // The page while it copies: the status, the file just copied and the bar.
+      // The page while it copies: the status, the file just copied and the bar. One message
+      // at a time, so that a thread that ran ahead to its end does not go past the copying
+      // in one pump.
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (Text(r.Window(), IDC_PROGRESS_FILE).empty() && std::chrono::steady_clock::now() < until) {
-        r.Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        MSG m;
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        HWND top = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+        if (top && IsDialogMessageW(top, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
       }
       EXPECT_EQ(Text(r.Window(), IDC_PROGRESS_STATUS), "Copying files...");
       WritePng(r.Window(), "progress-copying.png");
