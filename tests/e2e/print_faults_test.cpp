@@ -193,10 +193,10 @@ TEST_F(PrintFaultsTest, AFullDiskAtAnyPointPrintsTheWholeJobOrFailsIt) {
         ASSERT_EQ(PortJobCount(), before + 1);
         EXPECT_TRUE(LastPortFile() == reference) << "printed, but not whole";
       } else {
-        // The driver's temporary files are not counted here: on a full disk the file layer
-        // may keep the deletion of a file it could not record as closed pending.
         ExpectFailed(o, before, ERROR_DISK_FULL);
       }
+      // A closed file is free on a full disk too: the driver's files go with its job.
+      ExpectNoTempFiles();
       DeleteQueuedJobs();
       if (HasFailure()) return;
     }
