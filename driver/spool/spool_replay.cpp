@@ -34,6 +34,11 @@ void RestorePage(PDEV* pdev, const SPOOL_PAGE_HEADER& header, DWORD copies) {
   pdev->PageMode = (pdev->PageMode & ~0xFFu) | (header.PageMode & 0xFFu);
   pdev->SourceCode = header.SourceCode;
   pdev->Copies = copies;
+  // After ResetDC to another layout the job holds pages of both.
+  if (header.Layout) {
+    pdev->PagesPerSheet = header.Layout & ~JOB_REDUCED;
+    pdev->JobFlags = (pdev->JobFlags & ~JOB_REDUCED) | (header.Layout & JOB_REDUCED);
+  }
 }
 
 bool IsStripe(const SPOOL_BAND_HEADER& h) { return (h.LineCount & SPOOL_TAG_MASK) == SPOOL_STRIPE_TAG; }
@@ -169,6 +174,8 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
   const DWORD copies = pdev->Collate ? 1 : jobCopies;
   const bool reverse = pdev->ReverseOrder != 0;
 
+  // The PDEV's own layout again after the pages of another.
+  const DWORD perSheet = pdev->PagesPerSheet, reduced = pdev->JobFlags & JOB_REDUCED;
   StripeBuffer buffer;
   g_stripes = &buffer;
   pdev->PageNumber = 0;
@@ -207,5 +214,7 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
     }
   }
   g_stripes = nullptr;
+  pdev->PagesPerSheet = perSheet;
+  pdev->JobFlags = (pdev->JobFlags & ~JOB_REDUCED) | reduced;
   return TRUE;
 }

@@ -215,6 +215,7 @@ TEST_F(ResetBetweenPagesTest, ANewLayoutStartsOnANewSheetAfterTheHalfFilledOne) 
         cases.push_back({static_cast<Layout>(from), static_cast<Layout>(to), kPostcard, DMORIENT_PORTRAIT, 1, kDirect,
                          from == kPoster ? 1 : 3, to == kPoster ? 1 : 2});
   cases.push_back({kFourUp, kNineUp, kA5, DMORIENT_LANDSCAPE, 2, kReverse, 3, 5});
+  cases.push_back({kOneUp, kFourUp, kPostcard, DMORIENT_LANDSCAPE, 1, kCollated, 2, 3});
   cases.push_back({kBooklet, kTwoUp, kA5, DMORIENT_PORTRAIT, 1, kReverse, 2, 3});
   cases.push_back({kOneUp, kPoster, kPostcard, DMORIENT_PORTRAIT, 1, kCollated, 1, 1});
   if (Sweep()) {
