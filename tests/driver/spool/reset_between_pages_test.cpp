@@ -141,6 +141,7 @@ TEST_F(ResetBetweenPagesTest, TheSameDeviceModeAgainPrintsAsWithoutTheReset) {
     Keeping keeping;
     int pages;
     std::vector<int> resets;
+    short dpi = 300;
   };
   // Legal sheets take more than one strip: a sheet under way has sent some of its stripes.
   std::vector<Case> cases = {
@@ -163,8 +164,11 @@ TEST_F(ResetBetweenPagesTest, TheSameDeviceModeAgainPrintsAsWithoutTheReset) {
       {kBooklet, kA5, DMORIENT_PORTRAIT, 1, kDirect, 6, {1, 2, 5}},
       {kBooklet, kPostcard, DMORIENT_LANDSCAPE, 1, kManualDuplex, 3, {2, 3}},
       {kPoster, kPostcard, DMORIENT_PORTRAIT, 1, kDirect, 2, {1}},
+      // At 1200 dpi the sheet's raster ends in padding lines, counted from its first stripe.
+      {kFourUp, kPostcard, DMORIENT_PORTRAIT, 1, kDirect, 5, {3}, 1200},
   };
   if (Sweep()) {
+    cases.push_back({kFourUp, kPostcard, DMORIENT_PORTRAIT, 1, kReverse, 5, {3}, 1200});
     for (int layout = kTwoUp; layout <= kBooklet; ++layout)
       for (short paper : {kLegal, kPostcard})
         for (short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE})
@@ -179,8 +183,8 @@ TEST_F(ResetBetweenPagesTest, TheSameDeviceModeAgainPrintsAsWithoutTheReset) {
     for (int at : c.resets) resets += " " + std::to_string(at + 1);
     SCOPED_TRACE(testing::Message() << kLayoutNames[c.layout] << ", paper " << c.paper << ", orientation "
                                     << c.orientation << ", order " << c.order << ", " << kKeepingNames[c.keeping]
-                                    << ", " << c.pages << " pages, reset before page" << resets);
-    const DRIVER_DEVMODE dm = Mode(c.layout, c.paper, c.orientation, c.order, c.keeping);
+                                    << ", " << c.dpi << " dpi, " << c.pages << " pages, reset before page" << resets);
+    const DRIVER_DEVMODE dm = Mode(c.layout, c.paper, c.orientation, c.order, c.keeping, c.dpi);
     const PrintedJob job = PrintWithResets(Parts(dm, c.pages, c.resets));
     const std::vector<PrintedSheet> printed = Sheets(job);
     Keep(printed, "same-" + std::to_string(&c - cases.data() + 1));
