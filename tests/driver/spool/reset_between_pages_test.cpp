@@ -102,6 +102,7 @@ class ResetBetweenPagesTest : public DriverTest {
       SCOPED_TRACE(testing::Message() << "sheet " << i + 1);
       const rvjob::Page &a = printed[i].page, &b = expected[i].page;
       EXPECT_EQ(a.blank, b.blank);
+      if (b.blank && expected[i].raster.bits.empty()) continue;  // a blank back: any size
       EXPECT_EQ(a.paper, b.paper);
       EXPECT_EQ(a.copies, b.copies);
       EXPECT_EQ(a.xOffset, b.xOffset);
@@ -194,11 +195,19 @@ TEST_F(ResetBetweenPagesTest, TheSameDeviceModeAgainPrintsAsWithoutTheReset) {
 }
 
 // The sheets a job of two layouts prints, from those of each layout alone, in the order in
-// which the job's spooled sheets are replayed.
+// which the job's spooled sheets are replayed. Manual duplex from the main tray: the fronts,
+// then the backs from the last; a back without its sheet is blank.
 std::vector<PrintedSheet> InReplayOrder(const std::vector<PrintedSheet>& sheets, Keeping keeping) {
   std::vector<PrintedSheet> out = sheets;
   if (keeping == kReverse) std::reverse(out.begin(), out.end());
   if (keeping == kCollated) out.insert(out.end(), sheets.begin(), sheets.end());
+  if (keeping == kManualDuplex) {
+    out.clear();
+    for (size_t p = 1; p <= sheets.size(); p += 2) out.push_back(sheets[p - 1]);
+    PrintedSheet blank;
+    blank.page.blank = true;
+    for (size_t p = sheets.size() + sheets.size() % 2; p >= 2; p -= 2) out.push_back(p > sheets.size() ? blank : sheets[p - 1]);
+  }
   return out;
 }
 
@@ -222,6 +231,8 @@ TEST_F(ResetBetweenPagesTest, ANewLayoutStartsOnANewSheetAfterTheHalfFilledOne) 
   cases.push_back({kOneUp, kFourUp, kPostcard, DMORIENT_LANDSCAPE, 1, kCollated, 2, 3});
   cases.push_back({kBooklet, kTwoUp, kA5, DMORIENT_PORTRAIT, 1, kReverse, 2, 3});
   cases.push_back({kOneUp, kPoster, kPostcard, DMORIENT_PORTRAIT, 1, kCollated, 1, 1});
+  cases.push_back({kOneUp, kFourUp, kPostcard, DMORIENT_PORTRAIT, 1, kManualDuplex, 2, 3});
+  cases.push_back({kNineUp, kBooklet, kPostcard, DMORIENT_LANDSCAPE, 1, kManualDuplex, 4, 3});
   if (Sweep()) {
     for (int from = kOneUp; from <= kBooklet; ++from)
       for (int to = kOneUp; to <= kBooklet; ++to)
