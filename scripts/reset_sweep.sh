@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # ResetDC between the pages of a job, every combination: the same device mode again before
-# each page of every layout, and each layout to each other on both papers, both orientations,
-# every page order, printed directly, in reverse order, as collated copies and (same device
-# mode) with manual duplex; every sheet compared with the sheets of the job without the reset.
-# CI runs a few cases of the same tests.
+# each page of every layout, and each layout to each other, on two papers, both orientations,
+# every page order, printed directly, in reverse order, as collated copies and with manual
+# duplex; every sheet compared with the sheets the same pages print without the reset. CI runs
+# a few dozen cases of the same tests.
 #   scripts/reset_sweep.sh   (build/ first)
 set -euo pipefail
 cd "$(dirname "$0")/.."

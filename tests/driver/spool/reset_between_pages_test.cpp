@@ -74,15 +74,17 @@ class ResetBetweenPagesTest : public DriverTest {
   }
 
   // Pages from `first` on in a job of their own, drawn as the job's pages first.. are. The
-  // same pages of the same device mode are printed once.
+  // same pages of the same device mode are printed once (while the sweep's memory allows).
   const std::vector<PrintedSheet>& Alone(const DRIVER_DEVMODE& dm, int first, int pages) {
     std::string key(reinterpret_cast<const char*>(&dm), sizeof dm);
     key += std::to_string(first) + "/" + std::to_string(pages);
     auto found = alone_.find(key);
-    if (found == alone_.end())
+    if (found == alone_.end()) {
+      if (alone_.size() >= 256) alone_.clear();
       found = alone_.emplace(key, Sheets(Print(dm, pages, [first](int page, long x, long y) {
                                return TestDrawing(page + first, x, y);
                              }))).first;
+    }
     return found->second;
   }
   std::map<std::string, std::vector<PrintedSheet>> alone_;
@@ -239,7 +241,7 @@ TEST_F(ResetBetweenPagesTest, ANewLayoutStartsOnANewSheetAfterTheHalfFilledOne) 
         for (short paper : {kA5, kPostcard})
           for (short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE})
             for (DWORD order = 1; order <= 4; ++order)
-              for (int keeping = kDirect; keeping <= kCollated; ++keeping)
+              for (int keeping = kDirect; keeping <= kManualDuplex; ++keeping)
                 for (int before = 1; before <= 5; ++before)
                   if (from != to && (order == 1 || HasOrder(from) || HasOrder(to)))
                     cases.push_back({static_cast<Layout>(from), static_cast<Layout>(to), paper, orientation, order,
