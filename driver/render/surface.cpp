@@ -124,6 +124,8 @@ HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev) {
     SetLastError(error);
     return nullptr;
   }
+  // A sheet that ResetDC carried over goes on in the stripes its raster header announced.
+  if (pdev->JobFlags & JOB_NUP_STRIP_SET) pdev->LinesPerStripe = pdev->NupStripLines;
   if (!CreateSurfaces(pdev)) {
     DWORD error = GetLastError();
     ReleaseSurfaces(pdev);

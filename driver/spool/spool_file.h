@@ -16,7 +16,7 @@ typedef struct _SPOOL_PAGE_HEADER {
   DWORD ResolutionId;
   PAGE_GEOMETRY Geometry;
   DWORD PageMode;  // low byte only: orientation and band direction
-  DWORD Unused1;
+  DWORD Layout;    // PagesPerSheet, with JOB_REDUCED: where the page header places the page
   WORD SourceCode;
   WORD Unused2;
   DWORD BandWidth;  // line stride in pixels, a multiple of 32

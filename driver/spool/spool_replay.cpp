@@ -35,6 +35,11 @@ void RestorePage(PDEV* pdev, const SPOOL_PAGE_HEADER& header, DWORD copies) {
   pdev->PageMode = (pdev->PageMode & ~0xFFu) | (header.PageMode & 0xFFu);
   pdev->SourceCode = header.SourceCode;
   pdev->Copies = copies;
+  // After ResetDC to another layout the job holds pages of both.
+  if (header.Layout) {
+    pdev->PagesPerSheet = header.Layout & ~JOB_REDUCED;
+    pdev->JobFlags = (pdev->JobFlags & ~JOB_REDUCED) | (header.Layout & JOB_REDUCED);
+  }
 }
 
 bool IsStripe(const SPOOL_BAND_HEADER& h) { return (h.LineCount & SPOOL_TAG_MASK) == SPOOL_STRIPE_TAG; }
@@ -180,11 +185,12 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
   const DWORD copies = pdev->Collate ? 1 : jobCopies;
   const bool reverse = pdev->ReverseOrder != 0;
 
-  // Each replayed page takes back its own settings; the device context's own go on to its
-  // next document, whose copies would otherwise be the last page's one.
+  // Each replayed page takes back its own settings and layout; the device context's own go
+  // on to its next document, whose copies would otherwise be the last page's one.
   const DWORD keptResolution = pdev->ResolutionId, keptMode = pdev->PageMode, keptCopies = pdev->Copies;
   const PAGE_GEOMETRY keptGeometry = pdev->PageGeometry;
   const WORD keptSource = pdev->SourceCode;
+  const DWORD perSheet = pdev->PagesPerSheet, reduced = pdev->JobFlags & JOB_REDUCED;
   StripeBuffer buffer;
   g_stripes = &buffer;
   pdev->PageNumber = 0;
@@ -228,5 +234,7 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
   pdev->Copies = keptCopies;
   pdev->PageGeometry = keptGeometry;
   pdev->SourceCode = keptSource;
+  pdev->PagesPerSheet = perSheet;
+  pdev->JobFlags = (pdev->JobFlags & ~JOB_REDUCED) | reduced;
   return TRUE;
 }

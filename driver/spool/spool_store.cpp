@@ -164,6 +164,7 @@ BOOL EndSpoolPage(PDEV* pdev) {
   header.Geometry = pdev->PageGeometry;
   header.PageMode = pdev->PageMode & 0xFFu;
   header.SourceCode = pdev->SourceCode;
+  header.Layout = pdev->PagesPerSheet | (pdev->JobFlags & JOB_REDUCED);
   header.BandWidth = pdev->SpoolBandWidth;
   header.Lines = pdev->SpoolLines;
   const bool written = Seek(pdev->SpoolFile, entry->Offset, FILE_BEGIN) && Write(pdev->SpoolFile, &header, sizeof header);

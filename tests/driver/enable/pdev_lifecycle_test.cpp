@@ -275,7 +275,7 @@ TEST_F(ResetPdevTest, ChangedLayoutEndsTheSheetBeforeHandingOver) {
     DWORD pageCount;
   } cases[] = {
       {"another paper", DMPAPER_A3, 4, 0, 4},
-      {"another pages per sheet", DMPAPER_A4, 9, 0, 4},
+      {"another pages per sheet", DMPAPER_A4, 9, 0, 9},  // the next page opens a 9-up sheet
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -289,7 +289,7 @@ TEST_F(ResetPdevTest, ChangedLayoutEndsTheSheetBeforeHandingOver) {
     HGLOBAL job = old.pdev()->JobBuffer;
     ASSERT_TRUE(drv_.resetPDEV(old.dhpdev, now.dhpdev));
     const PDEV& n = *now.pdev();
-    EXPECT_EQ(n.PageCount, c.pageCount);  // the old sheet was completed
+    EXPECT_EQ(n.PageCount, c.pageCount);  // the old sheet was completed, the new one starts empty
     EXPECT_EQ(n.JobBuffer, job);
     EXPECT_EQ(n.NupFile, 0);  // a new sheet starts in a file of its own
     EXPECT_EQ(n.NupStripBuffer, nullptr);

@@ -119,35 +119,68 @@ void DriverTest::Disable(Device* device) {
 
 PrintedJob DriverTest::Print(const DRIVER_DEVMODE& dm, int pages, const PageFunction& draw,
                                const std::function<void(SURFOBJ*, int)>& before) {
+  return PrintWithResets({{dm, pages}}, draw, before);
+}
+
+bool DriverTest::ResetDevice(const DRIVER_DEVMODE& dm, Device* device, SURFOBJ** pso) {
+  Device fresh;
+  EXPECT_TRUE(EnablePDEV(&dm.dmPublic, &fresh));
+  if (!fresh.dhpdev) return false;
+  EXPECT_TRUE(drv_.resetPDEV(device->dhpdev, fresh.dhpdev));
+  EngUnlockSurface(*pso);
+  *pso = nullptr;
+  Disable(device);
+  *device = fresh;
+  device->surface = drv_.enableSurface(device->dhpdev);
+  EXPECT_TRUE(device->surface);
+  if (!device->surface) return false;
+  *pso = EngLockSurface(device->surface);
+  EXPECT_TRUE(startDoc_(*pso, const_cast<LPWSTR>(u"pipeline"), 1));
+  return true;
+}
+
+PrintedJob DriverTest::PrintWithResets(const std::vector<JobPart>& parts, const PageFunction& draw,
+                                       const std::function<void(SURFOBJ*, int)>& before) {
   PrintedJob job;
   Device device;
-  EXPECT_TRUE(Enable(&dm.dmPublic, &device));
+  if (parts.empty()) return job;
+  EXPECT_TRUE(Enable(&parts[0].dm.dmPublic, &device));
   if (!device.surface) return job;
   SURFOBJ* pso = EngLockSurface(device.surface);
-  PDEV* pdev = device.pdev();
-  const long pageW = static_cast<long>(pdev->HorzRes), pageH = static_cast<long>(pdev->VertRes);
 
   DOC_INFO_1W doc = {const_cast<LPWSTR>(u"pipeline"), nullptr, nullptr};
   EXPECT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
   EXPECT_TRUE(startDoc_(pso, const_cast<LPWSTR>(u"pipeline"), 1));
-  for (int page = 0; page < pages; ++page) {
-    if (before) before(pso, page);
-    EXPECT_TRUE(startPage_(pso));
-    if (pdev->noBanding) {
-      DrawBand(pdev, page, {0, 0}, {static_cast<LONG>(pdev->bandW), static_cast<LONG>(pdev->bandH)}, pageW, pageH,
-               draw);
-      EXPECT_TRUE(sendPage_(pso));
-      continue;
+  int page = 0;
+  for (size_t part = 0; part < parts.size(); ++part) {
+    if (part != 0 && !ResetDevice(parts[part].dm, &device, &pso)) {
+      if (pso) EngUnlockSurface(pso);
+      Disable(&device);
+      EndDocPrinter(printer_);
+      return job;
     }
-    POINTL origin;
-    EXPECT_TRUE(startBanding_(pso, &origin));
-    for (int bands = 0; origin.x != -1 && bands < 100000; ++bands) {
-      PERBANDINFO info{};
-      EXPECT_TRUE(queryBand_(pso, &info));
-      DrawBand(pdev, page, origin, info.szlBand, pageW, pageH, draw);
-      EXPECT_TRUE(nextBand_(pso, &origin));
+    PDEV* pdev = device.pdev();
+    const long pageW = static_cast<long>(pdev->HorzRes), pageH = static_cast<long>(pdev->VertRes);
+    for (const int end = page + parts[part].pages; page < end; ++page) {
+      if (before) before(pso, page);
+      EXPECT_TRUE(startPage_(pso));
+      if (pdev->noBanding) {
+        DrawBand(pdev, page, {0, 0}, {static_cast<LONG>(pdev->bandW), static_cast<LONG>(pdev->bandH)}, pageW, pageH,
+                 draw);
+        EXPECT_TRUE(sendPage_(pso));
+        continue;
+      }
+      POINTL origin;
+      EXPECT_TRUE(startBanding_(pso, &origin));
+      for (int bands = 0; origin.x != -1 && bands < 100000; ++bands) {
+        PERBANDINFO info{};
+        EXPECT_TRUE(queryBand_(pso, &info));
+        DrawBand(pdev, page, origin, info.szlBand, pageW, pageH, draw);
+        EXPECT_TRUE(nextBand_(pso, &origin));
+      }
     }
   }
+  PDEV* pdev = device.pdev();
   EXPECT_TRUE(endDoc_(pso, 0));
   EXPECT_TRUE(EndDocPrinter(printer_));
 

@@ -64,6 +64,13 @@ struct PageTransform {
   long paddingRows = 0;        // white rows the 1200-dpi page end adds
 };
 
+// Pages printed with one device mode. A job of several parts is one document with ResetDC
+// between them, each part's first page after the reset.
+struct JobPart {
+  DRIVER_DEVMODE dm;
+  int pages;
+};
+
 struct PrintedJob {
   Bytes stream;
   rvjob::CheckResult check;
@@ -87,6 +94,13 @@ class DriverTest : public rvtest::MachineTest {
   // One job of pages drawn band by band; before(page) runs before each page's start.
   PrintedJob Print(const DRIVER_DEVMODE& dm, int pages, const PageFunction& draw = TestDrawing,
                    const std::function<void(SURFOBJ*, int page)>& before = {});
+  // The same through GDI's ResetDC sequence between the parts: the new PDEV enabled, the job
+  // handed over, the old one disabled, the new surface enabled and the document started on it.
+  PrintedJob PrintWithResets(const std::vector<JobPart>& parts, const PageFunction& draw = TestDrawing,
+                             const std::function<void(SURFOBJ*, int page)>& before = {});
+  // That sequence for an enabled device with its surface locked in *pso; false when the new
+  // device could not be had (then *pso is what is left locked, or none).
+  bool ResetDevice(const DRIVER_DEVMODE& dm, Device* device, SURFOBJ** pso);
   // A device enabled and a spooler document started on its printer, for tests that call
   // the entries themselves; Close ends both and returns what the port received.
   SURFOBJ* Open(const DRIVER_DEVMODE& dm);
