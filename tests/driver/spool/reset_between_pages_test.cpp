@@ -243,7 +243,9 @@ TEST_F(ResetBetweenPagesTest, ANewLayoutStartsOnANewSheetAfterTheHalfFilledOne) 
             for (DWORD order = 1; order <= 4; ++order)
               for (int keeping = kDirect; keeping <= kManualDuplex; ++keeping)
                 for (int before = 1; before <= 5; ++before)
-                  if (from != to && (order == 1 || HasOrder(from) || HasOrder(to)))
+                  // A poster's device mode holds no manual duplex: such a job is no duplex job.
+                  if (from != to && (order == 1 || HasOrder(from) || HasOrder(to)) &&
+                      !(keeping == kManualDuplex && (from == kPoster || to == kPoster)))
                     cases.push_back({static_cast<Layout>(from), static_cast<Layout>(to), paper, orientation, order,
                                      static_cast<Keeping>(keeping), before, 3});
   }
