@@ -183,14 +183,17 @@ TEST_F(ResetBetweenPagesTest, TheSameDeviceModeAgainPrintsAsWithoutTheReset) {
   }
   for (const Case& c : cases) {
     std::string resets;
-    for (int at : c.resets) resets += " " + std::to_string(at + 1);
+    for (int at : c.resets) {
+      resets += ' ';
+      resets += std::to_string(at + 1);
+    }
     SCOPED_TRACE(testing::Message() << kLayoutNames[c.layout] << ", paper " << c.paper << ", orientation "
                                     << c.orientation << ", order " << c.order << ", " << kKeepingNames[c.keeping]
                                     << ", " << c.dpi << " dpi, " << c.pages << " pages, reset before page" << resets);
     const DRIVER_DEVMODE dm = Mode(c.layout, c.paper, c.orientation, c.order, c.keeping, c.dpi);
     const PrintedJob job = PrintWithResets(Parts(dm, c.pages, c.resets));
     const std::vector<PrintedSheet> printed = Sheets(job);
-    Keep(printed, "same-" + std::to_string(&c - cases.data() + 1));
+    Keep(printed, std::string("same-").append(std::to_string(&c - cases.data() + 1)));
     ExpectSameSheets(printed, Alone(dm, 0, c.pages));
     for (size_t i = 0; i < printed.size() && c.keeping == kDirect; ++i) EXPECT_EQ(printed[i].page.number, i + 1);
   }
@@ -260,7 +263,7 @@ TEST_F(ResetBetweenPagesTest, ANewLayoutStartsOnANewSheetAfterTheHalfFilledOne) 
     const std::vector<PrintedSheet> rest = Alone(Mode(c.to, c.paper, c.orientation, c.order, kDirect), c.before, c.after);
     expected.insert(expected.end(), rest.begin(), rest.end());
     const std::vector<PrintedSheet> printed = Sheets(job);
-    Keep(printed, "layout-" + std::to_string(&c - cases.data() + 1));
+    Keep(printed, std::string("layout-").append(std::to_string(&c - cases.data() + 1)));
     ExpectSameSheets(printed, InReplayOrder(expected, c.keeping));
     for (size_t i = 0; i < printed.size() && c.keeping == kDirect; ++i) EXPECT_EQ(printed[i].page.number, i + 1);
   }
