@@ -64,6 +64,8 @@ BOOL BeginSpoolPage(PDEV* pdev);
 BOOL SpoolBandData(PDEV* pdev, const BAND_DESC* desc);
 // Ends the page in the file and counts it in the index.
 BOOL EndSpoolPage(PDEV* pdev);
+// The settings of the PDEV's page as a spooled page's header keeps them (its lines aside).
+void DescribeSpooledPage(const PDEV* pdev, SPOOL_PAGE_HEADER* header);
 // Frees the page index, closes and deletes the spool file. TRUE.
 BOOL CloseSpoolFile(PDEV* pdev);
 

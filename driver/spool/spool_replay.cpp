@@ -187,10 +187,9 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
 
   // Each replayed page takes back its own settings and layout; the device context's own go
   // on to its next document, whose copies would otherwise be the last page's one.
-  const DWORD keptResolution = pdev->ResolutionId, keptMode = pdev->PageMode, keptCopies = pdev->Copies;
-  const PAGE_GEOMETRY keptGeometry = pdev->PageGeometry;
-  const WORD keptSource = pdev->SourceCode;
-  const DWORD perSheet = pdev->PagesPerSheet, reduced = pdev->JobFlags & JOB_REDUCED;
+  SPOOL_PAGE_HEADER own{};
+  DescribeSpooledPage(pdev, &own);
+  const DWORD ownCopies = pdev->Copies;
   StripeBuffer buffer;
   g_stripes = &buffer;
   pdev->PageNumber = 0;
@@ -229,12 +228,6 @@ BOOL ReplaySpooledJob(PDEV* pdev) {
     }
   }
   g_stripes = nullptr;
-  pdev->ResolutionId = keptResolution;
-  pdev->PageMode = keptMode;
-  pdev->Copies = keptCopies;
-  pdev->PageGeometry = keptGeometry;
-  pdev->SourceCode = keptSource;
-  pdev->PagesPerSheet = perSheet;
-  pdev->JobFlags = (pdev->JobFlags & ~JOB_REDUCED) | reduced;
+  RestorePage(pdev, own, ownCopies);
   return TRUE;
 }

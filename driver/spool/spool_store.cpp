@@ -148,6 +148,14 @@ BOOL SpoolBandData(PDEV* pdev, const BAND_DESC* desc) {
   return ok;
 }
 
+void DescribeSpooledPage(const PDEV* pdev, SPOOL_PAGE_HEADER* header) {
+  header->ResolutionId = pdev->ResolutionId;
+  header->Geometry = pdev->PageGeometry;
+  header->PageMode = pdev->PageMode & 0xFFu;
+  header->SourceCode = pdev->SourceCode;
+  header->Layout = pdev->PagesPerSheet | (pdev->JobFlags & JOB_REDUCED);
+}
+
 BOOL EndSpoolPage(PDEV* pdev) {
   PAGE_INDEX_ENTRY* entry = OpenEntry(pdev);
   if (!entry) return FALSE;
@@ -160,11 +168,7 @@ BOOL EndSpoolPage(PDEV* pdev) {
     return FALSE;
 
   SPOOL_PAGE_HEADER header{};
-  header.ResolutionId = pdev->ResolutionId;
-  header.Geometry = pdev->PageGeometry;
-  header.PageMode = pdev->PageMode & 0xFFu;
-  header.SourceCode = pdev->SourceCode;
-  header.Layout = pdev->PagesPerSheet | (pdev->JobFlags & JOB_REDUCED);
+  DescribeSpooledPage(pdev, &header);
   header.BandWidth = pdev->SpoolBandWidth;
   header.Lines = pdev->SpoolLines;
   const bool written = Seek(pdev->SpoolFile, entry->Offset, FILE_BEGIN) && Write(pdev->SpoolFile, &header, sizeof header);

@@ -118,9 +118,6 @@ DWORD DriverFixedSize(DWORD level) {
 }
 
 }  // namespace
-}  // namespace winplat::spooler
-
-namespace winplat::spooler {
 
 std::optional<std::vector<std::u16string>> DriverFilePaths(std::u16string_view name) {
   auto record = ReadDriver(CurrentEnvironment(), name);
